@@ -1,0 +1,34 @@
+#include "app/delegates/scene_delegate.h"
+
+#include "app/screens/splash_view_controller.h"
+#include "app/support/app_router.h"
+#include "bridge/scene_delegate_forwarder.h"
+#include "ui/window_scene.h"
+
+namespace veranto::app {
+
+void SceneDelegate::sceneWillConnect(const std::shared_ptr<platform::Scene>& scene,
+                                     const platform::SceneSession& session,
+                                     const platform::SceneConnectionOptions& options) {
+  if (!scene || !scene->isWindowScene()) return;
+  auto windowScene = std::static_pointer_cast<ui::WindowScene>(scene);
+  auto made = std::make_shared<ui::Window>(windowScene);
+  made->setBackgroundColor(base::Color::white());
+  window = made;
+  AppRouter::shared().install(window);
+  window->setRootViewController(std::make_shared<SplashViewController>());
+  window->makeKeyAndVisible();
+  bridge::SceneDelegateForwarder::shared().sceneWillConnect(scene, session, options);
+}
+
+void SceneDelegate::openURLContexts(const std::shared_ptr<platform::Scene>& scene,
+                                    const std::vector<platform::UrlContext>& contexts) {
+  bridge::SceneDelegateForwarder::shared().openURLContexts(scene, contexts);
+}
+
+void SceneDelegate::continueUserActivity(const std::shared_ptr<platform::Scene>& scene,
+                                         const platform::UserActivity& activity) {
+  bridge::SceneDelegateForwarder::shared().continueUserActivity(scene, activity);
+}
+
+}  // namespace veranto::app

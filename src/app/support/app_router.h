@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/view_controller.h"
+#include "ui/window.h"
+
+namespace veranto::app {
+
+// The one place that knows the window and replaces its root screen, and the two
+// decisions that steer the flow.
+//
+//   AppRouter::shared().setRoot(AppRouter::shared().afterSplash(), true);
+class AppRouter {
+ public:
+  static constexpr double kTransitionDuration = 0.28;
+  static constexpr std::uint32_t kTransitionOptions =
+      ui::kAnimationOptionTransitionCrossDissolve | ui::kAnimationOptionAllowAnimatedContent;
+
+  static AppRouter& shared();
+  static void resetShared();
+
+  // Keeps the window weakly and starts the network monitor.
+  void install(const std::shared_ptr<ui::Window>& window);
+  // Installs `controller` as the window's root: a cross-dissolve when animating onto a
+  // window that has a root, at once otherwise; dropped when no window is known.
+  void setRoot(std::shared_ptr<ui::ViewController> controller, bool animated);
+  // Consent until "consent_given", then permissions until "permissions_done", then entry().
+  std::shared_ptr<ui::ViewController> afterSplash();
+  // The store when online (by the monitor or the synchronous test) or once the store has
+  // loaded on this installation; the offline screen otherwise.
+  std::shared_ptr<ui::ViewController> entry();
+
+ private:
+  std::weak_ptr<ui::Window> window_;
+};
+
+}  // namespace veranto::app

@@ -1,0 +1,168 @@
+#include "backends/sim/sim_world.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "app/support/singletons.h"
+
+namespace veranto::sim {
+namespace {
+
+class SimWindowHost final : public ui::WindowHost {
+ public:
+  explicit SimWindowHost(SimWorld& world) : world_(world) {}
+  void setBackgroundColor(base::Color) override {}
+  void makeKeyAndVisible() override {}
+  void showRoot(const std::shared_ptr<ui::ViewController>& root, double duration,
+                std::function<void()> completion) override {
+    world_.recordRootChange(root, duration);
+    if (duration <= 0) {
+      completion();
+      return;
+    }
+    world_.queue().postDelayed(duration, std::move(completion));
+  }
+
+ private:
+  SimWorld& world_;
+};
+
+}  // namespace
+
+std::string typeName(const ui::ViewController& controller) {
+  const char* mangled = typeid(controller).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::shared_ptr<ui::WindowHost> SimWindowScene::makeWindowHost() {
+  return std::make_shared<SimWindowHost>(world_);
+}
+
+void RecordingSceneForwarder::sceneWillConnect(const std::shared_ptr<platform::Scene>& scene,
+                                               const platform::SceneSession& session,
+                                               const platform::SceneConnectionOptions& options) {
+  calls.push_back({"sceneWillConnect", scene, options.urlContexts, options.userActivity,
+                   windowHasRoot && windowHasRoot()});
+  SceneDelegateForwarder::sceneWillConnect(scene, session, options);
+}
+
+void RecordingSceneForwarder::openURLContexts(const std::shared_ptr<platform::Scene>& scene,
+                                              const std::vector<platform::UrlContext>& contexts) {
+  calls.push_back({"openURLContexts", scene, contexts, std::nullopt, windowHasRoot && windowHasRoot()});
+  SceneDelegateForwarder::openURLContexts(scene, contexts);
+}
+
+void RecordingSceneForwarder::continueUserActivity(const std::shared_ptr<platform::Scene>& scene,
+                                                   const platform::UserActivity& activity) {
+  calls.push_back({"continueUserActivity", scene, {}, activity, windowHasRoot && windowHasRoot()});
+  SceneDelegateForwarder::continueUserActivity(scene, activity);
+}
+
+SimWorld::SimWorld() {
+  queue_ = std::make_shared<SimMainQueue>([this] { waitForBackground(); });
+  clock_ = std::make_shared<SimClock>(*queue_);
+  defaults_ = std::make_shared<MemoryKeyValueStore>();
+  reachability_ = std::make_shared<SimReachability>();
+  http_ = std::make_shared<SimHttpClient>(background_);
+  device_ = std::make_shared<SimDevice>();
+  system_ = std::make_shared<SimSystem>();
+  forwarder_ = std::make_shared<RecordingSceneForwarder>();
+  forwarder_->windowHasRoot = [this] { return window() && window()->rootViewController(); };
+
+  platform_ = std::make_shared<platform::Platform>();
+  platform_->mainQueue = queue_;
+  platform_->clock = clock_;
+  platform_->defaults = defaults_;
+  platform_->notificationCenter = std::make_shared<platform::NotificationCenter>();
+  platform_->makeSerialQueue = [this](const std::string& label) {
+    auto queue = std::make_shared<posix::ThreadSerialQueue>(label);
+    serialQueues_.push_back(queue);
+    serialQueueLabels_.push_back(label);
+    return queue;
+  };
+  platform_->makePathMonitor = [this] {
+    auto monitor = std::make_shared<SimPathMonitor>();
+    pathMonitors_.push_back(monitor);
+    return monitor;
+  };
+  platform_->reachability = reachability_;
+  platform_->http = http_;
+  platform_->device = device_;
+  platform_->system = system_;
+
+  platform::Platform::install(platform_);
+  bridge::SceneDelegateForwarder::installShared(forwarder_);
+  app::resetSingletons();
+}
+
+SimWorld::~SimWorld() {
+  // Screens and singletons go first, while the platform they use still exists.
+  sceneDelegate_.reset();
+  app::resetSingletons();
+  bridge::SceneDelegateForwarder::installShared(nullptr);
+  waitForBackground();
+  serialQueues_.clear();
+  background_.waitUntilIdle();
+  platform::Platform::install(nullptr);
+}
+
+void SimWorld::waitForBackground() {
+  // Simulated system answers and serial-queue tasks only ever post to the main queue, so
+  // one pass over each leaves everything they will post in its inbox.
+  background_.waitUntilIdle();
+  for (auto& queue : serialQueues_) queue->waitUntilIdle();
+  background_.waitUntilIdle();
+}
+
+std::shared_ptr<SimWindowScene> SimWorld::makeWindowScene() {
+  return std::make_shared<SimWindowScene>(*this);
+}
+
+void SimWorld::launch() {
+  appDelegate_.didFinishLaunching();
+  platform::SceneSession session;
+  auto configuration = appDelegate_.configurationForConnecting(session);
+  sceneDelegate_ = configuration.makeDelegate();
+  scene_ = makeWindowScene();
+  sceneDelegate_->sceneWillConnect(scene_, session, {});
+}
+
+const std::shared_ptr<ui::Window>& SimWorld::window() const {
+  static const std::shared_ptr<ui::Window> none;
+  return sceneDelegate_ ? sceneDelegate_->window : none;
+}
+
+std::shared_ptr<ui::ViewController> SimWorld::root() const {
+  return window() ? window()->rootViewController() : nullptr;
+}
+
+bool SimWorld::deliverPath(const platform::NetworkPath& path) {
+  auto* monitor = pathMonitor();
+  return monitor != nullptr && monitor->deliver(path);
+}
+
+void SimWorld::setReachable(bool reachable) {
+  reachability_->referenceFails = false;
+  reachability_->flags = reachable ? platform::kReachabilityReachable : 0u;
+}
+
+void SimWorld::setDefaultsStore(std::shared_ptr<platform::KeyValueStore> store) {
+  platform_->defaults = std::move(store);
+}
+
+void SimWorld::setBundle(platform::InfoDictionary bundle) {
+  platform_->bundle = std::make_shared<const platform::InfoDictionary>(std::move(bundle));
+}
+
+void SimWorld::recordRootChange(const std::shared_ptr<ui::ViewController>& root, double duration) {
+  rootChanges_.push_back({now(), root ? typeName(*root) : std::string("(none)"), duration});
+}
+
+}  // namespace veranto::sim

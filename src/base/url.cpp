@@ -1,0 +1,106 @@
+#include "base/url.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace veranto::base {
+namespace {
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<char, GFreeDeleter>;
+
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+
+std::optional<std::string> optionalText(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string toLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<Url> Url::parse(std::string_view text) {
+  // GUri wants a NUL-terminated string; an embedded NUL is not a URL.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string input(text);
+  GError* error = nullptr;
+  UriPtr uri(g_uri_parse(input.c_str(), G_URI_FLAGS_ENCODED, &error));
+  if (!uri) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  Url url;
+  GString_ normalised(g_uri_to_string(uri.get()));
+  url.text_ = normalised ? normalised.get() : input;
+  url.scheme_ = toLower(g_uri_get_scheme(uri.get()));
+  const char* host = g_uri_get_host(uri.get());
+  if (host != nullptr && *host != '\0') url.host_ = std::string(host);
+  int port = g_uri_get_port(uri.get());
+  if (port >= 0) url.port_ = port;
+  url.userInfo_ = optionalText(g_uri_get_userinfo(uri.get()));
+  const char* rawPath = g_uri_get_path(uri.get());
+  GString_ decoded(g_uri_unescape_string(rawPath, nullptr));
+  url.path_ = decoded ? decoded.get() : rawPath;
+  url.query_ = optionalText(g_uri_get_query(uri.get()));
+  return url;
+}
+
+std::optional<Url> Url::build(const std::string& scheme, const std::string& host,
+                              std::optional<int> port, const std::string& path,
+                              const std::vector<QueryItem>& query) {
+  std::string text = scheme + "://";
+  if (host.find(':') != std::string::npos) {
+    text += "[" + host + "]";
+  } else {
+    text += host;
+  }
+  if (port) text += ":" + std::to_string(*port);
+  GString_ escapedPath(g_uri_escape_string(path.c_str(), "/!$&'()*+,;=:@", FALSE));
+  text += escapedPath.get();
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    GString_ name(g_uri_escape_string(query[i].name.c_str(), nullptr, FALSE));
+    GString_ value(g_uri_escape_string(query[i].value.c_str(), nullptr, FALSE));
+    text += (i == 0 ? "?" : "&");
+    text += name.get();
+    text += "=";
+    text += value.get();
+  }
+  auto url = parse(text);
+  // A host that changes under parsing (an '@', '/', '?' or '#' inside it) is not a host.
+  if (!url || toLower(url->host().value_or("")) != toLower(host)) return std::nullopt;
+  return url;
+}
+
+std::vector<QueryItem> Url::queryItems() const {
+  std::vector<QueryItem> items;
+  if (!query_ || query_->empty()) return items;
+  std::string_view rest(*query_);
+  while (true) {
+    std::size_t amp = rest.find('&');
+    std::string_view pair = rest.substr(0, amp);
+    std::size_t eq = pair.find('=');
+    std::string name(pair.substr(0, eq));
+    std::string value(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    GString_ n(g_uri_unescape_string(name.c_str(), nullptr));
+    GString_ v(g_uri_unescape_string(value.c_str(), nullptr));
+    items.push_back({n ? n.get() : name, v ? v.get() : value});
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return items;
+}
+
+}  // namespace veranto::base

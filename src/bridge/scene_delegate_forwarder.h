@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace veranto::bridge {
+
+// The bridge's process-wide receiver of scene events. The scene delegate passes on
+// exactly what it received.
+class SceneDelegateForwarder {
+ public:
+  virtual ~SceneDelegateForwarder() = default;
+
+  static SceneDelegateForwarder& shared();
+  // Replaces the shared instance (the simulation installs a recording one).
+  static void installShared(std::shared_ptr<SceneDelegateForwarder> forwarder);
+
+  virtual void sceneWillConnect(const std::shared_ptr<platform::Scene>& scene,
+                                const platform::SceneSession& session,
+                                const platform::SceneConnectionOptions& options);
+  virtual void openURLContexts(const std::shared_ptr<platform::Scene>& scene,
+                               const std::vector<platform::UrlContext>& contexts);
+  virtual void continueUserActivity(const std::shared_ptr<platform::Scene>& scene,
+                                    const platform::UserActivity& activity);
+};
+
+}  // namespace veranto::bridge

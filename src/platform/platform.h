@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "base/main_queue.h"
+#include "platform/device.h"
+#include "platform/http_client.h"
+#include "platform/info_dictionary.h"
+#include "platform/key_value_store.h"
+#include "platform/notification_center.h"
+#include "platform/path_monitor.h"
+#include "platform/permissions.h"
+#include "platform/reachability.h"
+#include "platform/serial_queue.h"
+#include "platform/system_services.h"
+
+namespace veranto::platform {
+
+// Everything the shell needs from an operating system, installed once at start (or per
+// test) and reached by the singletons through Platform::current().
+struct Platform {
+  std::shared_ptr<base::MainQueue> mainQueue;
+  std::shared_ptr<base::Clock> clock;
+  std::shared_ptr<KeyValueStore> defaults;
+  std::shared_ptr<NotificationCenter> notificationCenter;
+  std::function<std::shared_ptr<SerialQueue>(const std::string& label)> makeSerialQueue;
+  std::function<std::shared_ptr<PathMonitor>()> makePathMonitor;
+  std::shared_ptr<Reachability> reachability;
+  std::shared_ptr<HttpClient> http;
+  // The main bundle's information dictionary; null when the bundle has none.
+  std::shared_ptr<const InfoDictionary> bundle;
+  std::shared_ptr<Device> device;
+  std::shared_ptr<SystemServices> system;
+  std::shared_ptr<LocationServices> location;
+  std::shared_ptr<CameraAuthorization> camera;
+  std::shared_ptr<NotificationAuthorization> notifications;
+
+  static Platform& current();
+  static bool isInstalled();
+  static void install(std::shared_ptr<Platform> platform);
+};
+
+}  // namespace veranto::platform
