@@ -33,8 +33,11 @@ std::string toLower(std::string_view text) {
 }
 
 std::optional<Url> Url::parse(std::string_view text) {
-  // GUri wants a NUL-terminated string; an embedded NUL is not a URL.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  // Spaces and control characters never appear in a URL (GUri would let some through in
+  // a host); an embedded NUL would also cut the string short for GUri.
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c == 0x7F) return std::nullopt;
+  }
   std::string input(text);
   GError* error = nullptr;
   UriPtr uri(g_uri_parse(input.c_str(), G_URI_FLAGS_ENCODED, &error));

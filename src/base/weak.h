@@ -26,7 +26,9 @@ auto weakly(const std::shared_ptr<T>& owner, F&& body) {
 
 // For objects that derive from std::enable_shared_from_this and are owned by a shared_ptr.
 template <class T, class F>
-  requires requires(T* t) { t->weak_from_this(); }
+requires requires(T* t) {
+  t->weak_from_this();
+}
 auto weakly(T* self, F&& body) {
   auto base = self->weak_from_this().lock();
   std::weak_ptr<T> owner;

@@ -22,8 +22,8 @@ struct HttpRequest {
 };
 
 struct HttpReply {
-  std::optional<std::string> body;  // the body bytes, if any
-  std::optional<int> statusCode;    // none when there was no HTTP response
+  std::optional<std::string> body;   // the body bytes, if any
+  std::optional<int> statusCode;     // none when there was no HTTP response
   std::optional<std::string> error;  // the transport error, if any
 };
 

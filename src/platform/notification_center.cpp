@@ -11,7 +11,9 @@ NotificationCenter::Token NotificationCenter::addObserver(const std::string& nam
   return token;
 }
 
-void NotificationCenter::removeObserver(Token token) { entries_.erase(token); }
+void NotificationCenter::removeObserver(Token token) {
+  entries_.erase(token);
+}
 
 void NotificationCenter::removeObserver(const void* owner) {
   if (owner == nullptr) return;
@@ -36,7 +38,8 @@ void NotificationCenter::post(const std::string& name, std::any object) {
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
   std::size_t count = 0;
-  for (const auto& [token, entry] : entries_) count += entry.name == name ? 1 : 0;
+  for (const auto& [token, entry] : entries_)
+    count += entry.name == name ? 1 : 0;
   return count;
 }
 

@@ -9,7 +9,8 @@
 namespace veranto::platform {
 
 // The application-did-become-active notification (the app returned to the foreground).
-inline constexpr const char* kApplicationDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationDidBecomeActive =
+    "UIApplicationDidBecomeActiveNotification";
 
 struct Notification {
   std::string name;

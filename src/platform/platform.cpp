@@ -20,8 +20,12 @@ Platform& Platform::current() {
   return *platform;
 }
 
-bool Platform::isInstalled() { return installed() != nullptr; }
+bool Platform::isInstalled() {
+  return installed() != nullptr;
+}
 
-void Platform::install(std::shared_ptr<Platform> platform) { installed() = std::move(platform); }
+void Platform::install(std::shared_ptr<Platform> platform) {
+  installed() = std::move(platform);
+}
 
 }  // namespace veranto::platform

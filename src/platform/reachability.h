@@ -30,7 +30,8 @@ class Reachability {
  public:
   virtual ~Reachability() = default;
   // A reference for the address, or null when none can be made. Callable on any thread.
-  virtual std::unique_ptr<ReachabilityReference> makeReference(const SocketAddressIPv4& address) = 0;
+  virtual std::unique_ptr<ReachabilityReference> makeReference(
+      const SocketAddressIPv4& address) = 0;
 };
 
 }  // namespace veranto::platform

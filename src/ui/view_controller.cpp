@@ -16,7 +16,9 @@ void ViewController::loadViewIfNeeded() {
   loading_ = false;
 }
 
-void ViewController::loadView() { view_ = View::make(); }
+void ViewController::loadView() {
+  view_ = View::make();
+}
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
   loadViewIfNeeded();

@@ -75,7 +75,8 @@ void Window::finishSwap(std::shared_ptr<ViewController> old, std::shared_ptr<Vie
   old.reset();  // the replaced root is released here, once its transition is over
 }
 
-void Window::transition(double duration, std::uint32_t options, const std::function<void()>& change) {
+void Window::transition(double duration, std::uint32_t options,
+                        const std::function<void()>& change) {
   TransitionRecord record{duration, options};
   transitions_.push_back(record);
   auto previous = currentTransition_;

@@ -1,1 +1,2 @@
-#error "glib-unix.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "glib-unix.h is a backend header: the portable layers reach the operating system only through src/platform ports"

@@ -6,7 +6,9 @@
 
 namespace veranto::app {
 namespace {
-platform::NotificationCenter& center() { return *platform::Platform::current().notificationCenter; }
+platform::NotificationCenter& center() {
+  return *platform::Platform::current().notificationCenter;
+}
 }  // namespace
 
 void AppDelegate::didRegisterForRemoteNotifications(const std::vector<std::uint8_t>& deviceToken) {

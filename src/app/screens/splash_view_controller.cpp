@@ -6,7 +6,9 @@
 
 namespace veranto::app {
 
-void SplashViewController::viewDidLoad() { view()->backgroundColor = base::Color::white(); }
+void SplashViewController::viewDidLoad() {
+  view()->backgroundColor = base::Color::white();
+}
 
 void SplashViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);

@@ -21,7 +21,9 @@ AppRouter& AppRouter::shared() {
   return *router;
 }
 
-void AppRouter::resetShared() { instance().reset(); }
+void AppRouter::resetShared() {
+  instance().reset();
+}
 
 void AppRouter::install(const std::shared_ptr<ui::Window>& window) {
   window_ = window;
@@ -52,7 +54,8 @@ std::shared_ptr<ui::ViewController> AppRouter::afterSplash() {
 std::shared_ptr<ui::ViewController> AppRouter::entry() {
   auto& monitor = NetworkMonitor::shared();
   monitor.start();
-  if (monitor.isOnline() || NetworkMonitor::isOnlineNow() || Prefs::boolValue(Prefs::kStoreLoaded)) {
+  if (monitor.isOnline() || NetworkMonitor::isOnlineNow() ||
+      Prefs::boolValue(Prefs::kStoreLoaded)) {
     return std::make_shared<StoreViewController>();
   }
   return std::make_shared<OfflineViewController>();

@@ -19,7 +19,9 @@ NetworkMonitor& NetworkMonitor::shared() {
   return *monitor;
 }
 
-void NetworkMonitor::resetShared() { instance().reset(); }
+void NetworkMonitor::resetShared() {
+  instance().reset();
+}
 
 NetworkMonitor::NetworkMonitor() {
   auto& platform = platform::Platform::current();
@@ -37,15 +39,15 @@ void NetworkMonitor::start() {
   started_ = true;
   auto& mainQueue = platform::Platform::current().mainQueue;
   // Runs on the serial queue: compute into local values, then hand them to the main queue.
-  monitor_->setUpdateHandler([weak = weak_from_this(), mainQueue](const platform::NetworkPath& path) {
-    if (weak.expired()) return;
-    const bool online = path.satisfied;
-    std::string label = labelFor(path);
-    mainQueue->postFromAnyThread(
-        [weak, online, label = std::move(label)]() mutable {
+  monitor_->setUpdateHandler(
+      [weak = weak_from_this(), mainQueue](const platform::NetworkPath& path) {
+        if (weak.expired()) return;
+        const bool online = path.satisfied;
+        std::string label = labelFor(path);
+        mainQueue->postFromAnyThread([weak, online, label = std::move(label)]() mutable {
           if (auto self = weak.lock()) self->applyUpdate(online, std::move(label));
         });
-  });
+      });
   monitor_->start(queue_);
 }
 
@@ -72,7 +74,8 @@ void NetworkMonitor::applyUpdate(bool online, std::string label) {
   // Observers may add or remove registrations while being called.
   std::vector<base::Uuid> ids;
   ids.reserve(observers_.size());
-  for (const auto& [id, callback] : observers_) ids.push_back(id);
+  for (const auto& [id, callback] : observers_)
+    ids.push_back(id);
   for (const auto& id : ids) {
     auto it = observers_.find(id);
     if (it == observers_.end()) continue;
@@ -89,7 +92,9 @@ base::Uuid NetworkMonitor::addObserver(std::function<void(bool)> callback) {
   return id;
 }
 
-void NetworkMonitor::removeObserver(const base::Uuid& id) { observers_.erase(id); }
+void NetworkMonitor::removeObserver(const base::Uuid& id) {
+  observers_.erase(id);
+}
 
 bool NetworkMonitor::isOnlineNow() {
   platform::SocketAddressIPv4 zero;  // 0.0.0.0, port 0, length 16, AF_INET
@@ -97,8 +102,8 @@ bool NetworkMonitor::isOnlineNow() {
   if (!reference) return false;
   auto flags = reference->flags();
   if (!flags) return false;
-  return (*flags & (platform::kReachabilityReachable | platform::kReachabilityConnectionRequired)) ==
-         platform::kReachabilityReachable;
+  return (*flags & (platform::kReachabilityReachable |
+                    platform::kReachabilityConnectionRequired)) == platform::kReachabilityReachable;
 }
 
 }  // namespace veranto::app

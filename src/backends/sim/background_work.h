@@ -24,7 +24,8 @@ class BackgroundWork {
         finishing.swap(threads_);
       }
       if (finishing.empty()) return;
-      for (auto& t : finishing) t.join();
+      for (auto& t : finishing)
+        t.join();
     }
   }
 

@@ -21,7 +21,9 @@ void SimMainQueue::enqueue(double due, base::Task task, base::TaskHandle handle)
   std::push_heap(entries_.begin(), entries_.end(), Later{});
 }
 
-void SimMainQueue::post(base::Task task) { enqueue(now_, std::move(task), {}); }
+void SimMainQueue::post(base::Task task) {
+  enqueue(now_, std::move(task), {});
+}
 
 base::TaskHandle SimMainQueue::postDelayed(double seconds, base::Task task) {
   auto handle = base::TaskHandle::make();
@@ -41,7 +43,8 @@ void SimMainQueue::drainInbox() {
     std::lock_guard lock(inboxMutex_);
     arrived.swap(inbox_);
   }
-  for (auto& task : arrived) enqueue(now_, std::move(task), {});
+  for (auto& task : arrived)
+    enqueue(now_, std::move(task), {});
 }
 
 bool SimMainQueue::runNextDueBy(double limit) {
@@ -77,7 +80,8 @@ void SimMainQueue::runAll(double limitSeconds) {
 
 std::size_t SimMainQueue::pendingCount() const {
   std::size_t count = 0;
-  for (const auto& e : entries_) count += e.handle.isCancelled() ? 0 : 1;
+  for (const auto& e : entries_)
+    count += e.handle.isCancelled() ? 0 : 1;
   std::lock_guard lock(inboxMutex_);
   return count + inbox_.size();
 }

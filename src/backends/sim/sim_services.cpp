@@ -47,9 +47,8 @@ void SimHttpClient::send(platform::HttpRequest request,
   requests_.push_back(request);
   if (autoReply) {
     auto answer = autoReply(request);
-    background_.run([completion = std::move(completion), answer = std::move(answer)] {
-      completion(answer);
-    });
+    background_.run(
+        [completion = std::move(completion), answer = std::move(answer)] { completion(answer); });
     return;
   }
   pending_.push_back(Pending{std::move(request), std::move(completion)});
@@ -59,9 +58,8 @@ bool SimHttpClient::reply(platform::HttpReply reply) {
   if (pending_.empty()) return false;
   Pending next = std::move(pending_.front());
   pending_.erase(pending_.begin());
-  background_.run([completion = std::move(next.completion), reply = std::move(reply)] {
-    completion(reply);
-  });
+  background_.run(
+      [completion = std::move(next.completion), reply = std::move(reply)] { completion(reply); });
   return true;
 }
 

@@ -55,7 +55,8 @@ void RecordingSceneForwarder::sceneWillConnect(const std::shared_ptr<platform::S
 
 void RecordingSceneForwarder::openURLContexts(const std::shared_ptr<platform::Scene>& scene,
                                               const std::vector<platform::UrlContext>& contexts) {
-  calls.push_back({"openURLContexts", scene, contexts, std::nullopt, windowHasRoot && windowHasRoot()});
+  calls.push_back(
+      {"openURLContexts", scene, contexts, std::nullopt, windowHasRoot && windowHasRoot()});
   SceneDelegateForwarder::openURLContexts(scene, contexts);
 }
 
@@ -117,7 +118,8 @@ void SimWorld::waitForBackground() {
   // Simulated system answers and serial-queue tasks only ever post to the main queue, so
   // one pass over each leaves everything they will post in its inbox.
   background_.waitUntilIdle();
-  for (auto& queue : serialQueues_) queue->waitUntilIdle();
+  for (auto& queue : serialQueues_)
+    queue->waitUntilIdle();
   background_.waitUntilIdle();
 }
 

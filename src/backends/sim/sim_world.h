@@ -17,9 +17,9 @@ namespace veranto::sim {
 
 // A root change as the simulated screen showed it.
 struct RootChange {
-  double time;           // virtual seconds when the change started
-  std::string screen;    // the controller's class name, e.g. "SplashViewController"
-  double duration;       // 0 for an immediate swap
+  double time;         // virtual seconds when the change started
+  std::string screen;  // the controller's class name, e.g. "SplashViewController"
+  double duration;     // 0 for an immediate swap
 };
 
 // Records what the scene delegate forwards to the bridge, then does what the bridge does.
@@ -85,7 +85,9 @@ class SimWorld {
   // Sets the synchronous reachability answer.
   void setReachable(bool reachable);
   // The path monitor the network monitor made (null before).
-  SimPathMonitor* pathMonitor() const { return pathMonitors_.empty() ? nullptr : pathMonitors_.back().get(); }
+  SimPathMonitor* pathMonitor() const {
+    return pathMonitors_.empty() ? nullptr : pathMonitors_.back().get();
+  }
   int pathMonitorsMade() const { return static_cast<int>(pathMonitors_.size()); }
   const std::vector<std::string>& serialQueueLabels() const { return serialQueueLabels_; }
 

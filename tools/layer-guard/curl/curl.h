@@ -1,1 +1,2 @@
-#error "curl/curl.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "curl/curl.h is a backend header: the portable layers reach the operating system only through src/platform ports"

@@ -1,1 +1,2 @@
-#error "curl/multi.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "curl/multi.h is a backend header: the portable layers reach the operating system only through src/platform ports"

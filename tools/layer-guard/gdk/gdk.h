@@ -1,1 +1,2 @@
-#error "gdk/gdk.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "gdk/gdk.h is a backend header: the portable layers reach the operating system only through src/platform ports"

@@ -1,1 +1,2 @@
-#error "gio/gio.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "gio/gio.h is a backend header: the portable layers reach the operating system only through src/platform ports"

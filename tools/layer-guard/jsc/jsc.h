@@ -1,1 +1,2 @@
-#error "jsc/jsc.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "jsc/jsc.h is a backend header: the portable layers reach the operating system only through src/platform ports"

@@ -1,1 +1,2 @@
-#error "libsoup/soup.h is a backend header: the portable layers reach the operating system only through src/platform ports"
+#error \
+    "libsoup/soup.h is a backend header: the portable layers reach the operating system only through src/platform ports"

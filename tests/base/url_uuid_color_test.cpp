@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/color.h"
+#include "base/url.h"
+#include "base/uuid.h"
+
+namespace veranto::base {
+namespace {
+
+TEST(Url, ParsesTheParts) {
+  auto url = Url::parse("https://Shop.Example:8443/p/a%20b?x=1&y=two%20words#frag");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_EQ(url->host(), "Shop.Example");
+  EXPECT_EQ(url->port(), 8443);
+  EXPECT_EQ(url->path(), "/p/a b");
+  EXPECT_EQ(url->queryItems(), (std::vector<QueryItem>{{"x", "1"}, {"y", "two words"}}));
+}
+
+TEST(Url, HostEdgeCases) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> host;
+  };
+  const Case cases[] = {
+      {"https://shop.example@evil.example/", "evil.example"},  // userinfo is not the host
+      {"https://[::1]:8080/x", "::1"},
+      {"app://localhost/offline.html", "localhost"},
+      {"mailto:someone@example.com", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto url = Url::parse(c.text);
+    ASSERT_TRUE(url) << c.text;
+    EXPECT_EQ(url->host(), c.host) << c.text;
+  }
+}
+
+TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
+  for (const char* text :
+       {"", "not a url", "/relative/path", "https://exa mple.com/", "http://%zz/"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+  }
+}
+
+TEST(Url, BuildsWithQueryItemsInOrder) {
+  auto url = Url::build("https", "shop.example", std::nullopt, "/api/v1/app/update",
+                        {{"platform", "ios"}, {"version_code", "45"}});
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->string(), "https://shop.example/api/v1/app/update?platform=ios&version_code=45");
+  auto local = Url::build("http", "127.0.0.1", 8080, "/", {});
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->string(), "http://127.0.0.1:8080/");
+}
+
+TEST(Url, BuildRefusesAHostThatWouldChangeUnderParsing) {
+  EXPECT_FALSE(Url::build("https", "evil.example/x?", std::nullopt, "/"));
+  EXPECT_FALSE(Url::build("https", "a@b.example", std::nullopt, "/"));
+}
+
+TEST(Uuid, IsRandomVersionFour) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    Uuid id = Uuid::random();
+    EXPECT_EQ(id.version(), 4);
+    EXPECT_EQ(id.bytes()[8] & 0xC0, 0x80);
+    std::string text = id.toString();
+    EXPECT_EQ(text.size(), 36u);
+    seen.insert(text);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(Color, FromHexIsByteOver255) {
+  constexpr Color c = Color::fromHex(0x4F46E5);
+  EXPECT_DOUBLE_EQ(c.red, 79 / 255.0);
+  EXPECT_DOUBLE_EQ(c.green, 70 / 255.0);
+  EXPECT_DOUBLE_EQ(c.blue, 229 / 255.0);
+  EXPECT_EQ(c.alpha, 1.0);
+  EXPECT_EQ(c.rgbHex(), 0x4F46E5u);
+}
+
+}  // namespace
+}  // namespace veranto::base
