@@ -17,6 +17,36 @@ struct UriDeleter {
 };
 using UriPtr = std::unique_ptr<GUri, UriDeleter>;
 
+bool isAcceptableHost(const char* host) {
+  bool hasColon = false;
+  for (const char* p = host; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == 0x7F) return false;
+    switch (c) {
+      case '/':
+      case '?':
+      case '#':
+      case '@':
+      case '[':
+      case ']':
+      case '\\':
+      case '%':
+      case '<':
+      case '>':
+      case '^':
+      case '|':
+        return false;
+      case ':':
+        hasColon = true;
+        break;
+      default:
+        break;
+    }
+  }
+  // Only an IPv6 literal (written in brackets) has colons in its host.
+  return !hasColon || g_hostname_is_ip_address(host);
+}
+
 std::optional<std::string> optionalText(const char* text) {
   if (text == nullptr) return std::nullopt;
   return std::string(text);
@@ -50,7 +80,13 @@ std::optional<Url> Url::parse(std::string_view text) {
   url.text_ = normalised ? normalised.get() : input;
   url.scheme_ = toLower(g_uri_get_scheme(uri.get()));
   const char* host = g_uri_get_host(uri.get());
-  if (host != nullptr && *host != '\0') url.host_ = std::string(host);
+  if (host != nullptr && *host != '\0') {
+    // GUri decodes escapes in the host, so "a%2fb.example" would come out as "a/b.example"
+    // and print back as another URL: a host holding such a character is no host, as in a
+    // browser's URL parser.
+    if (!isAcceptableHost(host)) return std::nullopt;
+    url.host_ = std::string(host);
+  }
   int port = g_uri_get_port(uri.get());
   if (port >= 0) url.port_ = port;
   url.userInfo_ = optionalText(g_uri_get_userinfo(uri.get()));

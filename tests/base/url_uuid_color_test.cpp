@@ -84,3 +84,22 @@ TEST(Color, FromHexIsByteOver255) {
 
 }  // namespace
 }  // namespace veranto::base
+
+namespace veranto::base {
+namespace {
+
+// An escape in the host that decodes to a delimiter would make the URL print back as
+// another URL than the one classified: such a URL is refused.
+TEST(Url, RefusesHostsWhoseEscapesDecodeToDelimiters) {
+  for (const char* text : {"https://a@b.examp%2fliml#x", "https://shop.example%3f.evil/",
+                           "https://shop.example%40evil.example/"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+  }
+  auto decoded = Url::parse("https://sh%6Fp.example/");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->host(), "shop.example");
+  EXPECT_EQ(Url::parse(decoded->string())->host(), "shop.example");
+}
+
+}  // namespace
+}  // namespace veranto::base
