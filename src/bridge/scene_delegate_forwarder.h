@@ -8,7 +8,9 @@
 namespace veranto::bridge {
 
 // The bridge's process-wide receiver of scene events. The scene delegate passes on
-// exactly what it received.
+// exactly what it received. An opened URL that the current bridge screen accepts
+// (BridgeViewController::acceptsOpenedURL) is loaded in its web view; anything else,
+// and every continued user activity, is ignored.
 class SceneDelegateForwarder {
  public:
   virtual ~SceneDelegateForwarder() = default;
@@ -24,6 +26,9 @@ class SceneDelegateForwarder {
                                const std::vector<platform::UrlContext>& contexts);
   virtual void continueUserActivity(const std::shared_ptr<platform::Scene>& scene,
                                     const platform::UserActivity& activity);
+
+ private:
+  static void showOpenedURLs(const std::vector<platform::UrlContext>& contexts);
 };
 
 }  // namespace veranto::bridge

@@ -16,6 +16,7 @@
 #include "platform/reachability.h"
 #include "platform/serial_queue.h"
 #include "platform/system_services.h"
+#include "platform/web_view_engine.h"
 
 namespace veranto::platform {
 
@@ -37,6 +38,8 @@ struct Platform {
   std::shared_ptr<LocationServices> location;
   std::shared_ptr<CameraAuthorization> camera;
   std::shared_ptr<NotificationAuthorization> notifications;
+  // Makes a web view; unset on a platform without one.
+  std::function<std::shared_ptr<WebViewEngine>()> makeWebView;
 
   static Platform& current();
   static bool isInstalled();

@@ -75,6 +75,7 @@ SimWorld::SimWorld() {
   device_ = std::make_shared<SimDevice>();
   system_ = std::make_shared<SimSystem>();
   forwarder_ = std::make_shared<RecordingSceneForwarder>();
+  webViews_ = std::make_shared<SimWebViews>(queue_);
   forwarder_->windowHasRoot = [this] { return window() && window()->rootViewController(); };
 
   platform_ = std::make_shared<platform::Platform>();
@@ -97,6 +98,9 @@ SimWorld::SimWorld() {
   platform_->http = http_;
   platform_->device = device_;
   platform_->system = system_;
+  platform_->makeWebView = [this]() -> std::shared_ptr<platform::WebViewEngine> {
+    return webViews_->make();
+  };
 
   platform::Platform::install(platform_);
   bridge::SceneDelegateForwarder::installShared(forwarder_);

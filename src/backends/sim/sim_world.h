@@ -9,6 +9,7 @@
 #include "backends/sim/background_work.h"
 #include "backends/sim/sim_main_queue.h"
 #include "backends/sim/sim_services.h"
+#include "backends/sim/sim_web_view.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/window.h"
 #include "ui/window_scene.h"
@@ -102,6 +103,10 @@ class SimWorld {
   RecordingSceneForwarder& forwarder() { return *forwarder_; }
   BackgroundWork& background() { return background_; }
   platform::Platform& platform() { return *platform_; }
+  // The web views the app made (newest last) and the network their pages load from.
+  SimWebViews& webViews() { return *webViews_; }
+  SimWebView* lastWebView() const { return webViews_->last(); }
+  SimWebNetwork& webNetwork() { return webViews_->network(); }
 
   // Replaces the defaults store (for example with the file-backed one).
   void setDefaultsStore(std::shared_ptr<platform::KeyValueStore> store);
@@ -124,6 +129,7 @@ class SimWorld {
   std::shared_ptr<SimDevice> device_;
   std::shared_ptr<SimSystem> system_;
   std::shared_ptr<RecordingSceneForwarder> forwarder_;
+  std::shared_ptr<SimWebViews> webViews_;
   std::shared_ptr<platform::Platform> platform_;
 
   app::AppDelegate appDelegate_;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "base/url.h"
+
+namespace veranto::bridge {
+
+// The pages shipped inside the bridge, served under app://localhost/ by every backend.
+//
+//   if (const BundledPage* page = bundledPageFor(url)) respond(page->mimeType, page->contents);
+//
+// Only the shipped files are served: a path is looked up exactly as given, so any other
+// path, one with "." or ".." segments or a doubled slash included, is not served.
+inline constexpr std::string_view kBundledPageScheme = "app";
+inline constexpr std::string_view kBundledPageHost = "localhost";
+inline constexpr std::string_view kOfflinePagePath = "/offline.html";
+
+struct BundledPage {
+  std::string_view path;
+  std::string_view mimeType;  // "text/html"
+  std::string_view contents;  // UTF-8
+};
+
+// The page shipped at `path` ("/offline.html"); null for anything else.
+const BundledPage* bundledPage(std::string_view path);
+// The page for an app://localhost/... URL; null for any other scheme, host or path.
+const BundledPage* bundledPageFor(const base::Url& url);
+// app://localhost/offline.html, shown when the web view cannot load a page.
+const base::Url& bundledOfflinePageURL();
+
+}  // namespace veranto::bridge
