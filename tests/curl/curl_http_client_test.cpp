@@ -1,0 +1,489 @@
+// The libcurl HTTP client against real servers on 127.0.0.1. Deadlines are real but short.
+
+#include "backends/curl/curl_http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curl/loopback_servers.h"
+
+namespace veranto::test {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::HttpReply;
+using platform::HttpRequest;
+using platform::kMaxReplyBodyBytes;
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+  HttpReply reply;
+  std::thread::id thread;
+  Clock::time_point at;
+};
+
+// Records every call of one completion; the state outlives the test body if need be.
+class Completion {
+ public:
+  std::function<void(HttpReply)> callback() {
+    return [state = state_](HttpReply reply) {
+      {
+        std::lock_guard lock(state->mutex);
+        state->outcomes.push_back({std::move(reply), std::this_thread::get_id(), Clock::now()});
+      }
+      state->changed.notify_all();
+    };
+  }
+  std::optional<Outcome> wait(std::chrono::seconds timeout = 10s) {
+    std::unique_lock lock(state_->mutex);
+    if (!state_->changed.wait_for(lock, timeout, [&] { return !state_->outcomes.empty(); })) {
+      return std::nullopt;
+    }
+    return state_->outcomes.front();
+  }
+  std::size_t calls() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->outcomes.size();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Outcome> outcomes;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+HttpRequest get(base::Url url, double timeoutSeconds = 5) {
+  HttpRequest request;
+  request.url = std::move(url);
+  request.timeoutSeconds = timeoutSeconds;
+  return request;
+}
+
+std::vector<std::string> lines(const std::string& head) {
+  std::vector<std::string> result;
+  std::istringstream stream(head);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    result.push_back(line);
+  }
+  return result;
+}
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// libcurl keeps its timers in whole milliseconds, so a deadline may fire a hair early.
+constexpr double kTimerSlack = 0.005;
+
+class CurlHttpClientTest : public ::testing::Test {
+ protected:
+  std::optional<Outcome> fetch(HttpRequest request) {
+    Completion completion;
+    client->send(std::move(request), completion.callback());
+    return completion.wait();
+  }
+
+  std::unique_ptr<curl::CurlHttpClient> client = std::make_unique<curl::CurlHttpClient>();
+};
+
+// A server that records the request head and answers a small JSON body.
+class CapturingServer {
+ public:
+  CapturingServer()
+      : server_([this](int fd, Flag& stopping) {
+          auto head = readRequestHead(fd, stopping);
+          if (!head) return;
+          {
+            std::lock_guard lock(mutex_);
+            heads_.push_back(*head);
+          }
+          writeAll(fd,
+                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                   "Connection: close\r\n\r\n{}");
+        }) {}
+  int port() const { return server_.port(); }
+  std::vector<std::string> heads() {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> heads_;
+  RawServer server_;
+};
+
+TEST_F(CurlHttpClientTest, SendsMethodPathQueryAndHeadersExactlyAsGiven) {
+  CapturingServer server;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
+  struct Case {
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"GET",
+       {{"Accept", "application/json"}, {"User-Agent", "veranto-ios/2.3.1"}},
+       {"GET /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1", host,
+        "Accept: application/json", "User-Agent: veranto-ios/2.3.1"}},
+      // An empty value still goes out; no header of libcurl's own appears beside Host.
+      {"DELETE",
+       {{"Accept", "*/*"}, {"X-Empty", ""}},
+       {"DELETE /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1", host, "Accept: */*",
+        "X-Empty:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    HttpRequest request = get(loopbackUrl(server.port(), "/api/v1/app/update",
+                                          {{"platform", "ios"}, {"version_code", "45"}}));
+    request.method = c.method;
+    request.headers = c.headers;
+    auto outcome = fetch(request);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+    EXPECT_EQ(outcome->reply.statusCode, 200);
+    EXPECT_EQ(outcome->reply.body, "{}");
+    EXPECT_NE(outcome->thread, std::this_thread::get_id());
+    ASSERT_FALSE(server.heads().empty());
+    EXPECT_EQ(lines(server.heads().back()), c.expected);
+  }
+  EXPECT_EQ(server.heads().size(), cases.size());
+}
+
+TEST_F(CurlHttpClientTest, DeliversStatusAndBodyWhateverTheContentType) {
+  LoopbackHttpServer server([](httplib::Server& s, Flag&) {
+    s.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"success":true})", "application/json");
+    });
+    s.Get("/html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"success":true})", "text/html");
+    });
+    s.Get("/not-modified",
+          [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
+    s.Get("/error", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("oops", "text/plain");
+    });
+  });
+  struct Case {
+    std::string path;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {{"/json", 200, R"({"success":true})"},
+                        {"/html", 200, R"({"success":true})"},
+                        {"/not-modified", 304, ""},
+                        {"/error", 500, "oops"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto outcome = fetch(get(loopbackUrl(server.port(), c.path)));
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+    EXPECT_EQ(outcome->reply.statusCode, c.status);
+    EXPECT_EQ(outcome->reply.body, c.body);
+  }
+}
+
+TEST_F(CurlHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
+  LoopbackHttpServer server([](httplib::Server& s, Flag&) {
+    s.Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const int left = std::stoi(req.matches[1]);
+      if (left == 0) {
+        res.set_content("arrived", "text/plain");
+      } else {
+        res.set_redirect("/hops/" + std::to_string(left - 1));
+      }
+    });
+    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/passwd");
+    });
+  });
+  const int limit = static_cast<int>(curl::CurlHttpClient::kMaxRedirects);
+  struct Case {
+    std::string path;
+    bool arrives;
+  };
+  const Case cases[] = {{"/hops/" + std::to_string(limit), true},
+                        {"/hops/" + std::to_string(limit + 1), false},
+                        {"/to-file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto outcome = fetch(get(loopbackUrl(server.port(), c.path)));
+    ASSERT_TRUE(outcome);
+    if (c.arrives) {
+      EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+      EXPECT_EQ(outcome->reply.statusCode, 200);
+      EXPECT_EQ(outcome->reply.body, "arrived");
+    } else {
+      EXPECT_TRUE(outcome->reply.error);
+      EXPECT_FALSE(outcome->reply.body);
+    }
+  }
+}
+
+TEST_F(CurlHttpClientTest, BodiesAboveTheCapEndInAnError) {
+  LoopbackHttpServer server([](httplib::Server& s, Flag&) {
+    s.Get(R"(/fixed/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "application/json");
+    });
+    // No Content-Length: the size is known only once the bytes have come.
+    s.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t total = std::stoul(req.matches[1]);
+      res.set_chunked_content_provider(
+          "application/json", [total](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+              sink.done();
+              return true;
+            }
+            const std::string chunk(std::min<std::size_t>(64 * 1024, total - offset), 'x');
+            return sink.write(chunk.data(), chunk.size());
+          });
+    });
+  });
+  for (const std::string kind : {"fixed", "chunked"}) {
+    for (const std::size_t size :
+         {kMaxReplyBodyBytes, kMaxReplyBodyBytes + 1, 2 * kMaxReplyBodyBytes}) {
+      SCOPED_TRACE(kind + " " + std::to_string(size));
+      auto outcome =
+          fetch(get(loopbackUrl(server.port(), "/" + kind + "/" + std::to_string(size))));
+      ASSERT_TRUE(outcome);
+      if (size <= kMaxReplyBodyBytes) {
+        EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+        ASSERT_TRUE(outcome->reply.body);
+        EXPECT_EQ(outcome->reply.body->size(), size);
+      } else {
+        ASSERT_TRUE(outcome->reply.error);
+        EXPECT_NE(outcome->reply.error->find("larger than"), std::string::npos)
+            << *outcome->reply.error;
+        EXPECT_FALSE(outcome->reply.body);
+        EXPECT_EQ(outcome->reply.statusCode, 200);
+      }
+    }
+  }
+}
+
+TEST_F(CurlHttpClientTest, AnEndlessStreamIsNotReadPastTheCap) {
+  constexpr std::size_t kStreamBytes = 100 * 1024 * 1024;
+  std::atomic<std::size_t> sent = 0;
+  std::optional<Outcome> outcome;
+  {
+    LoopbackHttpServer server([&sent](httplib::Server& s, Flag& stopping) {
+      s.Get("/stream", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&](std::size_t offset, httplib::DataSink& sink) {
+                                           if (offset >= kStreamBytes || stopping.isSet()) {
+                                             sink.done();
+                                             return true;
+                                           }
+                                           const std::string chunk(64 * 1024, 'x');
+                                           if (!sink.write(chunk.data(), chunk.size()))
+                                             return false;
+                                           sent += chunk.size();
+                                           return true;
+                                         });
+      });
+    });
+    outcome = fetch(get(loopbackUrl(server.port(), "/stream"), 30));
+  }  // the server has stopped writing once it is gone
+  ASSERT_TRUE(outcome);
+  ASSERT_TRUE(outcome->reply.error);
+  EXPECT_FALSE(outcome->reply.body);
+  // What was written beyond the cap sits in socket buffers; most of the stream never was.
+  EXPECT_LT(sent.load(), kStreamBytes / 4);
+}
+
+TEST_F(CurlHttpClientTest, AStalledServerEndsInAnErrorAtTheDeadline) {
+  RawServer server([](int fd, Flag& stopping) {
+    if (readRequestHead(fd, stopping)) stopping.waitFor(30s);
+  });
+  Completion completion;
+  const auto start = Clock::now();
+  client->send(get(loopbackUrl(server.port(), "/api/v1/app/update"), 0.5), completion.callback());
+  EXPECT_EQ(completion.calls(), 0u);  // send() does not wait for the exchange
+  auto outcome = completion.wait();
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->reply.error);
+  EXPECT_FALSE(outcome->reply.statusCode);
+  EXPECT_FALSE(outcome->reply.body);
+  EXPECT_GE(secondsBetween(start, outcome->at), 0.5 - kTimerSlack);
+  EXPECT_LT(secondsBetween(start, outcome->at), 5.0);
+}
+
+TEST_F(CurlHttpClientTest, ATricklingServerIsCutAtTheTotalDeadline) {
+  std::atomic<int> trickled = 0;
+  LoopbackHttpServer server([&trickled](httplib::Server& s, Flag& stopping) {
+    s.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json",
+                                       [&](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 100) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         if (!sink.write(" ", 1)) return false;
+                                         ++trickled;
+                                         return !stopping.waitFor(100ms);
+                                       });
+    });
+  });
+  const auto start = Clock::now();
+  auto outcome = fetch(get(loopbackUrl(server.port(), "/trickle"), 0.8));
+  ASSERT_TRUE(outcome);
+  ASSERT_TRUE(outcome->reply.error);
+  EXPECT_EQ(outcome->reply.statusCode, 200);  // the head came; the error still decides
+  EXPECT_FALSE(outcome->reply.body);
+  EXPECT_GE(trickled.load(), 2);  // bytes kept coming, so no per-read time-out would fire
+  EXPECT_GE(secondsBetween(start, outcome->at), 0.8 - kTimerSlack);
+  EXPECT_LT(secondsBetween(start, outcome->at), 5.0);
+}
+
+TEST_F(CurlHttpClientTest, BrokenExchangesEndInAnError) {
+  struct Case {
+    std::string name;
+    std::string reply;  // what the server writes before closing; empty: nothing listens
+    std::optional<int> status;
+  };
+  const Case cases[] = {
+      {"closed mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"succ", 200},
+      {"closed in the status line", "HTTP/1.1 2", std::nullopt},
+      {"not HTTP", "hello there\r\n\r\n", std::nullopt},
+      {"connection refused", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<RawServer> server;
+    if (!c.reply.empty()) {
+      server.emplace([reply = c.reply](int fd, Flag& stopping) {
+        if (readRequestHead(fd, stopping)) writeAll(fd, reply);
+      });
+    }
+    const int port = server ? server->port() : unusedPort();
+    auto outcome = fetch(get(loopbackUrl(port, "/api/v1/app/update")));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->reply.error);
+    EXPECT_EQ(outcome->reply.statusCode, c.status);
+    EXPECT_FALSE(outcome->reply.body);
+  }
+}
+
+TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
+  CapturingServer server;
+  struct Case {
+    std::string method;
+    std::pair<std::string, std::string> header;
+  };
+  const Case cases[] = {
+      {"GET", {"User-Agent", "veranto-ios/2.3.1\r\nX-Injected: 1"}},
+      {"GET", {"User-Agent", "veranto-ios/2.3.1\nX-Injected: 1"}},
+      {"GET", {"User Agent", "veranto"}},
+      {"GET", {"X-Injected: 1\r\nUser-Agent", "veranto"}},
+      {"GET", {"", "veranto"}},
+      {"GET /other HTTP/1.1\r\nX-Injected: 1\r\n", {"Accept", "application/json"}},
+      {"", {"Accept", "application/json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.method + " " + c.header.first + " " + c.header.second));
+    HttpRequest request = get(loopbackUrl(server.port(), "/api/v1/app/update"));
+    request.method = c.method;
+    request.headers = {c.header};
+    auto outcome = fetch(request);
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->reply.error);
+    EXPECT_FALSE(outcome->reply.statusCode);
+  }
+  EXPECT_TRUE(server.heads().empty());
+}
+
+TEST_F(CurlHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {
+  // One certificate for a name that is not this machine's, one that names the very address
+  // connected to: both fail, as verification cannot be switched off.
+  for (const std::string altName : {"DNS:shop.veranto.example", "IP:127.0.0.1"}) {
+    SCOPED_TRACE(altName);
+    std::atomic<int> served = 0;
+    LoopbackHttpServer server(
+        [&served](httplib::Server& s, Flag&) {
+          s.Get("/api/v1/app/update", [&served](const httplib::Request&, httplib::Response& res) {
+            ++served;
+            res.set_content(R"({"success":true})", "application/json");
+          });
+        },
+        makeSelfSignedTlsServer(altName));
+    auto outcome = fetch(get(loopbackUrl(server.port(), "/api/v1/app/update", {}, "https")));
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->reply.error);
+    EXPECT_NE(outcome->reply.error->find("certificate"), std::string::npos)
+        << *outcome->reply.error;
+    EXPECT_FALSE(outcome->reply.statusCode);
+    EXPECT_FALSE(outcome->reply.body);
+    EXPECT_EQ(served.load(), 0);
+
+    // The server itself works: a client that skips verification is answered.
+    httplib::SSLClient unverified("127.0.0.1", server.port());
+    unverified.enable_server_certificate_verification(false);
+    auto result = unverified.Get("/api/v1/app/update");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(served.load(), 1);
+  }
+}
+
+TEST_F(CurlHttpClientTest, ConcurrentRequestsEachCompleteOnceWithTheirOwnReply) {
+  LoopbackHttpServer server([](httplib::Server& s, Flag&) {
+    s.Get(R"(/echo/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.matches[1].str(), "text/plain");
+    });
+  });
+  constexpr int kRequests = 8;
+  std::vector<Completion> completions(kRequests);
+  for (int i = 0; i < kRequests; ++i) {
+    client->send(get(loopbackUrl(server.port(), "/echo/" + std::to_string(i))),
+                 completions[i].callback());
+  }
+  for (int i = 0; i < kRequests; ++i) {
+    auto outcome = completions[i].wait();
+    ASSERT_TRUE(outcome) << i;
+    EXPECT_EQ(outcome->reply.body, std::to_string(i));
+  }
+  client.reset();
+  for (const Completion& completion : completions)
+    EXPECT_EQ(completion.calls(), 1u);
+}
+
+TEST_F(CurlHttpClientTest, DestructionCancelsRequestsInFlightAndWaitsForTheirCompletions) {
+  Flag requestArrived;
+  RawServer server([&requestArrived](int fd, Flag& stopping) {
+    if (!readRequestHead(fd, stopping)) return;
+    requestArrived.set();
+    stopping.waitFor(60s);
+  });
+  std::vector<Completion> completions(3);
+  for (Completion& completion : completions) {
+    client->send(get(loopbackUrl(server.port(), "/api/v1/app/update"), 30), completion.callback());
+  }
+  // At least one transfer is waiting for its reply inside libcurl.
+  ASSERT_TRUE(requestArrived.waitFor(10s));
+  const auto start = Clock::now();
+  client.reset();
+  EXPECT_LT(secondsBetween(start, Clock::now()), 10.0);  // not held until the 30 s deadline
+  for (Completion& completion : completions) {
+    ASSERT_EQ(completion.calls(), 1u);
+    auto outcome = completion.wait(0s);
+    ASSERT_TRUE(outcome->reply.error);
+    EXPECT_NE(outcome->reply.error->find("cancelled"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace veranto::test
