@@ -1,6 +1,15 @@
 #include "ui/view_controller.h"
 
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "ui/window.h"
+
 namespace veranto::ui {
+
+ViewController::~ViewController() {
+  stopObservingNotifications();
+}
 
 const std::shared_ptr<View>& ViewController::view() {
   loadViewIfNeeded();
@@ -18,6 +27,96 @@ void ViewController::loadViewIfNeeded() {
 
 void ViewController::loadView() {
   view_ = View::make();
+}
+
+void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  if (Window* w = viewWindow()) w->statusBarAppearanceChanged(*this);
+}
+
+void ViewController::setOverrideUserInterfaceStyle(UserInterfaceStyle style) {
+  interfaceStyle_ = style;
+  if (view_) view_->setOverrideUserInterfaceStyle(style);
+}
+
+Window* ViewController::viewWindow() const {
+  if (window_ != nullptr) return window_;
+  return view_ ? view_->window() : nullptr;
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion) {
+  if (!controller || controller.get() == this) return;
+  if (presented_ || controller->presenting_.lock() || controller->parent()) return;
+  Window* window = viewWindow();
+  if (window == nullptr) return;
+  presented_ = controller;
+  controller->presenting_ = weak_from_this();
+  controller->loadViewIfNeeded();
+  controller->view_->window_ = window;
+  controller->beginAppearanceTransition(true, animated);
+  window->didPresent(controller, animated);
+  controller->endAppearanceTransition();
+  if (completion) completion();
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+  if (!presented_) {
+    // A presented controller asks its presenter to close it.
+    if (auto presenter = presenting_.lock()) presenter->dismiss(animated, std::move(completion));
+    return;
+  }
+  // What the presented controller presents goes first.
+  if (presented_->presented_) presented_->dismiss(false);
+  auto controller = std::move(presented_);
+  presented_.reset();
+  Window* window = controller->view_ ? controller->view_->window_ : nullptr;
+  controller->beginAppearanceTransition(false, animated);
+  if (window != nullptr) window->didDismiss(controller, animated);
+  controller->endAppearanceTransition();
+  if (controller->view_) controller->view_->window_ = nullptr;
+  controller->presenting_.reset();
+  if (completion) completion();
+}
+
+void ViewController::addChild(std::shared_ptr<ViewController> child) {
+  if (!child || child.get() == this) return;
+  child->removeFromParent();
+  child->parent_ = weak_from_this();
+  children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent() {
+  auto parent = parent_.lock();
+  parent_.reset();
+  if (!parent) return;
+  auto& siblings = parent->children_;
+  siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                [this](const auto& c) { return c.get() == this; }),
+                 siblings.end());
+}
+
+void ViewController::observeNotification(const std::string& name, std::function<void()> handler) {
+  if (!handler || !platform::Platform::isInstalled()) return;
+  auto center = platform::Platform::current().notificationCenter;
+  if (!center) return;
+  observing_ = true;
+  center->addObserver(
+      name,
+      [weak = weak_from_this(), handler = std::move(handler)](const platform::Notification&) {
+        if (auto self = weak.lock()) handler();
+      },
+      this);
+}
+
+void ViewController::observeApplicationDidBecomeActive(std::function<void()> handler) {
+  observeNotification(platform::kApplicationDidBecomeActive, std::move(handler));
+}
+
+void ViewController::stopObservingNotifications() {
+  if (!observing_) return;
+  observing_ = false;
+  if (!platform::Platform::isInstalled()) return;
+  if (auto center = platform::Platform::current().notificationCenter) center->removeObserver(this);
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/notification_center.h"
 #include "ui/view.h"
 
 namespace veranto::ui {
@@ -12,24 +16,64 @@ enum class StatusBarStyle { defaultStyle, darkContent, lightContent };
 
 // A screen: owns a view that is loaded on demand, and receives the appearance callbacks
 // from the window that shows it. Always owned by a std::shared_ptr.
+//
+//   class Screen : public ViewController {
+//     void viewDidLoad() override {
+//       view()->setBackgroundColor(Brand::background);
+//       observeApplicationDidBecomeActive([this] { refresh(); });  // never after release
+//     }
+//   };
+//   screen->present(alert, true);   // an alert on top; refused when not in a window
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   ViewController() = default;
-  virtual ~ViewController() = default;
+  virtual ~ViewController();
   ViewController(const ViewController&) = delete;
   ViewController& operator=(const ViewController&) = delete;
 
   // The root view, loaded (loadView, then viewDidLoad once) on first use.
   const std::shared_ptr<View>& view();
+  const std::shared_ptr<View>& viewIfLoaded() const { return view_; }
   bool isViewLoaded() const { return view_ != nullptr; }
   void loadViewIfNeeded();
 
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::defaultStyle; }
+  // Tells the window to read preferredStatusBarStyle() again.
+  void setNeedsStatusBarAppearanceUpdate();
+  UserInterfaceStyle overrideUserInterfaceStyle() const { return interfaceStyle_; }
+  void setOverrideUserInterfaceStyle(UserInterfaceStyle style);
 
   // The window whose root this controller is, if any.
   Window* window() const { return window_; }
+  // The window this controller's view is shown in: as the root, inside a container in
+  // a window, or presented on a controller in one.
+  Window* viewWindow() const;
 
-  // Appearance, driven by the window.
+  // Presenting. present() does nothing when this controller's view is not in a window,
+  // when it already presents a controller, or when `controller` is presented already.
+  void present(std::shared_ptr<ViewController> controller, bool animated,
+               std::function<void()> completion = {});
+  // Closes what this controller presents (or, on a presented controller, itself).
+  void dismiss(bool animated, std::function<void()> completion = {});
+  const std::shared_ptr<ViewController>& presentedViewController() const { return presented_; }
+  std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+
+  // Containment (the navigation and tab bar controllers).
+  std::shared_ptr<ViewController> parent() const { return parent_.lock(); }
+  const std::vector<std::shared_ptr<ViewController>>& children() const { return children_; }
+  void addChild(std::shared_ptr<ViewController> child);
+  void removeFromParent();
+
+  // Calls `handler` on each notification of that name while this controller exists. The
+  // handler may use `this`: it never runs after the controller is gone, and every
+  // registration is removed when it goes.
+  void observeNotification(const std::string& name, std::function<void()> handler);
+  // The application returned to the foreground (platform::kApplicationDidBecomeActive).
+  void observeApplicationDidBecomeActive(std::function<void()> handler);
+  // Removes every registration of this controller.
+  void stopObservingNotifications();
+
+  // Appearance, driven by the window (and by containers for their children).
   enum class Appearance { disappeared, appearing, appeared, disappearing };
   Appearance appearance() const { return appearance_; }
   void beginAppearanceTransition(bool appearing, bool animated);
@@ -51,6 +95,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Appearance appearance_ = Appearance::disappeared;
   bool animatedTransition_ = false;
   bool loading_ = false;
+  UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
+  std::shared_ptr<ViewController> presented_;
+  std::weak_ptr<ViewController> presenting_;
+  std::weak_ptr<ViewController> parent_;
+  std::vector<std::shared_ptr<ViewController>> children_;
+  bool observing_ = false;
 };
 
 }  // namespace veranto::ui

@@ -1,21 +1,60 @@
 #include "ui/window.h"
 
-#include "base/weak.h"
 #include "platform/platform.h"
 
 namespace veranto::ui {
 
 Window::Window(std::shared_ptr<WindowScene> scene) : scene_(std::move(scene)) {
   if (scene_) host_ = scene_->makeWindowHost();
+  if (host_) host_->attach(*this);
 }
 
 Window::~Window() {
-  if (root_) root_->window_ = nullptr;
+  if (root_) {
+    if (root_->window_ == this) root_->window_ = nullptr;
+    detachView(*root_);
+  }
 }
 
 void Window::setBackgroundColor(base::Color color) {
   backgroundColor_ = color;
   if (host_) host_->setBackgroundColor(color);
+}
+
+void Window::setSize(Size size) {
+  size_ = size;
+  if (root_) attachView(*root_);
+}
+
+void Window::setSafeAreaInsets(EdgeInsets insets) {
+  safeAreaInsets_ = insets;
+  if (root_) attachView(*root_);
+}
+
+void Window::attachView(ViewController& controller) {
+  const auto& view = controller.view();
+  view->window_ = this;
+  view->setFrame(Rect(0, 0, size_.width, size_.height));
+  view->setSafeAreaInsets(safeAreaInsets_);
+  view->setNeedsLayout();
+}
+
+void Window::detachView(ViewController& controller) {
+  const auto& view = controller.viewIfLoaded();
+  if (view && view->window_ == this) view->window_ = nullptr;
+}
+
+void Window::layoutIfNeeded() {
+  for (auto c = root_; c; c = c->presentedViewController()) {
+    if (c->isViewLoaded()) c->view()->layoutIfNeeded();
+  }
+}
+
+std::shared_ptr<ViewController> Window::topPresentedController() const {
+  auto top = root_;
+  while (top && top->presentedViewController())
+    top = top->presentedViewController();
+  return top;
 }
 
 void Window::makeKeyAndVisible() {
@@ -36,20 +75,28 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (root_) {
     root_->window_ = this;
     root_->loadViewIfNeeded();
+    attachView(*root_);
   }
-  if (old && old->window_ == this) old->window_ = nullptr;
+  if (old) {
+    if (old->window_ == this) old->window_ = nullptr;
+    // What the old screen presented (an alert) goes with it.
+    if (old->presentedViewController()) old->dismiss(false);
+  }
 
-  if (!isVisible_) return;
+  if (!isVisible_) {
+    if (old) detachView(*old);
+    return;
+  }
   const bool animated = currentTransition_.has_value() && currentTransition_->duration > 0;
   if (old) old->beginAppearanceTransition(false, animated);
   if (root_) root_->beginAppearanceTransition(true, animated);
 
-  const double duration = animated ? currentTransition_->duration : 0;
   if (!animated) {
     if (host_) host_->showRoot(root_, 0, [] {});
     finishSwap(std::move(old), root_);
     return;
   }
+  const double duration = currentTransition_->duration;
   ++runningTransitions_;
   auto done = [weak = weak_from_this(), old, next = root_]() mutable {
     if (auto self = weak.lock()) {
@@ -69,10 +116,30 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::finishSwap(std::shared_ptr<ViewController> old, std::shared_ptr<ViewController> next) {
-  if (old) old->endAppearanceTransition();
-  // A controller replaced again while its own transition ran ends as it now stands.
-  if (next) next->endAppearanceTransition();
+  // A controller that is the root again, or that a later change replaced while this
+  // transition ran, ends its appearance with the transition that settles it.
+  if (old && old != root_) {
+    old->endAppearanceTransition();
+    detachView(*old);
+  }
+  if (next && next == root_) next->endAppearanceTransition();
   old.reset();  // the replaced root is released here, once its transition is over
+}
+
+void Window::didPresent(const std::shared_ptr<ViewController>& controller, bool animated) {
+  const auto& view = controller->view();
+  view->setFrame(Rect(0, 0, size_.width, size_.height));
+  view->setSafeAreaInsets(safeAreaInsets_);
+  if (host_) host_->present(controller, animated);
+  view->setNeedsLayout();
+}
+
+void Window::didDismiss(const std::shared_ptr<ViewController>& controller, bool animated) {
+  if (host_) host_->dismiss(controller, animated);
+}
+
+void Window::statusBarAppearanceChanged(ViewController& controller) {
+  if (host_) host_->statusBarAppearanceChanged(controller);
 }
 
 void Window::transition(double duration, std::uint32_t options,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/color.h"
+#include "ui/geometry.h"
 #include "ui/view_controller.h"
 #include "ui/window_host.h"
 #include "ui/window_scene.h"
@@ -23,6 +24,11 @@ inline constexpr std::uint32_t kAnimationOptionTransitionCrossDissolve = 0x50000
 //   window->setRootViewController(splash);       // at once
 //   window->makeKeyAndVisible();
 //   window->transition(0.28, options, [&] { window->setRootViewController(next); });
+//
+// Appearance: a new root will appear when installed and has appeared when the
+// transition ends (at once without one); the old root disappears alongside. A root
+// replaced while its own transition still runs ends its appearance when the later
+// transition ends, and is released then.
 class Window : public std::enable_shared_from_this<Window> {
  public:
   explicit Window(std::shared_ptr<WindowScene> scene = nullptr);
@@ -33,6 +39,8 @@ class Window : public std::enable_shared_from_this<Window> {
   const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
   // Inside transition()'s change block the swap is animated; elsewhere it is immediate.
   void setRootViewController(std::shared_ptr<ViewController> controller);
+  // The controller on top: the root, or the last one presented over it.
+  std::shared_ptr<ViewController> topPresentedController() const;
 
   // Runs `change` now and animates what it changed over `duration` seconds.
   void transition(double duration, std::uint32_t options, const std::function<void()>& change);
@@ -43,6 +51,14 @@ class Window : public std::enable_shared_from_this<Window> {
 
   void setBackgroundColor(base::Color color);
   base::Color backgroundColor() const { return backgroundColor_; }
+
+  // The window's size and safe area, set by the backend.
+  Size size() const { return size_; }
+  void setSize(Size size);
+  EdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
+  void setSafeAreaInsets(EdgeInsets insets);
+  // Lays out the root's view (and any presented one) now.
+  void layoutIfNeeded();
 
   struct TransitionRecord {
     double duration = 0;
@@ -55,13 +71,21 @@ class Window : public std::enable_shared_from_this<Window> {
   WindowHost* host() const { return host_.get(); }
 
  private:
+  friend class ViewController;
   void finishSwap(std::shared_ptr<ViewController> old, std::shared_ptr<ViewController> next);
+  void didPresent(const std::shared_ptr<ViewController>& controller, bool animated);
+  void didDismiss(const std::shared_ptr<ViewController>& controller, bool animated);
+  void statusBarAppearanceChanged(ViewController& controller);
+  void attachView(ViewController& controller);
+  void detachView(ViewController& controller);
 
   std::shared_ptr<WindowScene> scene_;
   std::shared_ptr<WindowHost> host_;
   std::shared_ptr<ViewController> root_;
   base::Color backgroundColor_ = base::Color::clear();
   bool isVisible_ = false;
+  Size size_{390, 844};
+  EdgeInsets safeAreaInsets_;
   std::optional<TransitionRecord> currentTransition_;
   std::vector<TransitionRecord> transitions_;
   int runningTransitions_ = 0;

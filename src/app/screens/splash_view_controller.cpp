@@ -7,7 +7,7 @@
 namespace veranto::app {
 
 void SplashViewController::viewDidLoad() {
-  view()->backgroundColor = base::Color::white();
+  view()->setBackgroundColor(base::Color::white());
 }
 
 void SplashViewController::viewDidAppear(bool animated) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/toolkit.h"
+#include "ui/view.h"
+
+namespace veranto::sim {
+
+// The simulation's stand-in for a text engine and a layout engine, deterministic so that
+// tests can state sizes:
+//
+// - text: every character (code point) is half the font size wide plus its kerning; a
+//   line is 1.2 times the font size high, lines are apart by the line spacing; a text
+//   wider than the space wraps onto further lines (as many as the label allows), and a
+//   line feed starts a new line.
+// - layout: realises ui::Layout pins, fixed and minimum sizes, centring, sibling
+//   anchors, stack arrangement (spacing, custom gaps, alignment, fill-equally, hidden
+//   views skipped) and scroll content; a view without pins or size keeps its frame.
+//   After placing a view's subviews it calls the view's layoutSubviews().
+class SimToolkit final : public ui::Toolkit {
+ public:
+  static constexpr double kCharacterWidthPerPoint = 0.5;
+  static constexpr double kLineHeightPerPoint = 1.2;
+
+  ui::Size measureText(const ui::TextMeasureRequest& request) const override;
+  // Lays out the whole tree from its top view: a window's root fills the window; a view
+  // outside any window keeps its frame, or takes its fitting size when it has none.
+  void layoutIfNeeded(ui::View& view) override;
+  void setNeedsLayout(ui::View&) override { ++layoutRequests_; }
+
+  // Lays out `root` (and everything under it) in `frame` with the given safe area.
+  void layout(ui::View& root, ui::Rect frame, ui::EdgeInsets safeArea) const;
+  // The size `view` asks for when at most `maxWidth` wide (negative: unbounded).
+  ui::Size fittingSize(ui::View& view, double maxWidth = -1) const;
+
+  int layoutRequests() const { return layoutRequests_; }
+
+ private:
+  int layoutRequests_ = 0;
+};
+
+}  // namespace veranto::sim
