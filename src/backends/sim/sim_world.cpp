@@ -13,16 +13,28 @@ namespace {
 class SimWindowHost final : public ui::WindowHost {
  public:
   explicit SimWindowHost(SimWorld& world) : world_(world) {}
+  void attach(ui::Window& window) override {
+    window.setSize(world_.screenSize());
+    window.setSafeAreaInsets(world_.safeAreaInsets());
+  }
   void setBackgroundColor(base::Color) override {}
   void makeKeyAndVisible() override {}
   void showRoot(const std::shared_ptr<ui::ViewController>& root, double duration,
                 std::function<void()> completion) override {
     world_.recordRootChange(root, duration);
+    if (root) root->view()->layoutIfNeeded();
     if (duration <= 0) {
       completion();
       return;
     }
     world_.queue().postDelayed(duration, std::move(completion));
+  }
+  void present(const std::shared_ptr<ui::ViewController>& controller, bool) override {
+    world_.recordPresentation(*controller, true);
+    controller->view()->layoutIfNeeded();
+  }
+  void dismiss(const std::shared_ptr<ui::ViewController>& controller, bool) override {
+    world_.recordPresentation(*controller, false);
   }
 
  private:
@@ -31,14 +43,23 @@ class SimWindowHost final : public ui::WindowHost {
 
 }  // namespace
 
-std::string typeName(const ui::ViewController& controller) {
-  const char* mangled = typeid(controller).name();
+namespace {
+std::string shortTypeName(const char* mangled) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = status == 0 && demangled ? demangled : mangled;
   std::free(demangled);
   auto colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+}  // namespace
+
+std::string typeName(const ui::ViewController& controller) {
+  return shortTypeName(typeid(controller).name());
+}
+
+std::string typeName(const ui::View& view) {
+  return shortTypeName(typeid(view).name());
 }
 
 std::shared_ptr<ui::WindowHost> SimWindowScene::makeWindowHost() {
@@ -103,6 +124,8 @@ SimWorld::SimWorld() {
   };
 
   platform::Platform::install(platform_);
+  toolkit_ = std::make_shared<SimToolkit>();
+  ui::Toolkit::install(toolkit_);
   bridge::SceneDelegateForwarder::installShared(forwarder_);
   app::resetSingletons();
 }
@@ -115,6 +138,7 @@ SimWorld::~SimWorld() {
   waitForBackground();
   serialQueues_.clear();
   background_.waitUntilIdle();
+  ui::Toolkit::install(nullptr);
   platform::Platform::install(nullptr);
 }
 
@@ -165,6 +189,15 @@ void SimWorld::setDefaultsStore(std::shared_ptr<platform::KeyValueStore> store) 
 
 void SimWorld::setBundle(platform::InfoDictionary bundle) {
   platform_->bundle = std::make_shared<const platform::InfoDictionary>(std::move(bundle));
+}
+
+void SimWorld::setScreen(ui::Size size, ui::EdgeInsets safeArea) {
+  screenSize_ = size;
+  safeAreaInsets_ = safeArea;
+}
+
+void SimWorld::recordPresentation(const ui::ViewController& controller, bool presented) {
+  presentations_.push_back({now(), typeName(controller), presented});
 }
 
 void SimWorld::recordRootChange(const std::shared_ptr<ui::ViewController>& root, double duration) {

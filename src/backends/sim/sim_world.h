@@ -9,6 +9,7 @@
 #include "backends/sim/background_work.h"
 #include "backends/sim/sim_main_queue.h"
 #include "backends/sim/sim_services.h"
+#include "backends/sim/sim_toolkit.h"
 #include "backends/sim/sim_web_view.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/window.h"
@@ -114,6 +115,21 @@ class SimWorld {
 
   void recordRootChange(const std::shared_ptr<ui::ViewController>& root, double duration);
 
+  // The screen of the simulated phone, given to every window made afterwards.
+  ui::Size screenSize() const { return screenSize_; }
+  ui::EdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
+  void setScreen(ui::Size size, ui::EdgeInsets safeArea);
+  // The simulated text and layout engine (installed for the world's life).
+  SimToolkit& toolkit() { return *toolkit_; }
+  // Alerts and other controllers presented on the window, in order.
+  struct Presentation {
+    double time;
+    std::string controller;  // class name
+    bool presented;          // false: dismissed
+  };
+  const std::vector<Presentation>& presentations() const { return presentations_; }
+  void recordPresentation(const ui::ViewController& controller, bool presented);
+
  private:
   void waitForBackground();
 
@@ -136,6 +152,10 @@ class SimWorld {
   std::shared_ptr<app::SceneDelegate> sceneDelegate_;
   std::shared_ptr<SimWindowScene> scene_;
   std::vector<RootChange> rootChanges_;
+  std::vector<Presentation> presentations_;
+  std::shared_ptr<SimToolkit> toolkit_;
+  ui::Size screenSize_{390, 844};
+  ui::EdgeInsets safeAreaInsets_{47, 0, 34, 0};
 };
 
 // A window scene whose windows log their root changes into the world.
@@ -148,7 +168,8 @@ class SimWindowScene final : public ui::WindowScene {
   SimWorld& world_;
 };
 
-// The class name of a controller without its namespace ("SplashViewController").
+// The class name of a controller or view without its namespace ("SplashViewController").
 std::string typeName(const ui::ViewController& controller);
+std::string typeName(const ui::View& view);
 
 }  // namespace veranto::sim
