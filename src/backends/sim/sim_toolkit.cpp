@@ -112,17 +112,15 @@ class Engine {
     return containerSize(view, maxWidth);
   }
 
-  // A plain view is as big as its pinned subviews need.
+  // A plain view is as big as its pinned subviews need. Given a width, the height is the
+  // one it has at exactly that width, and the width the smaller of it and the content's.
   Size containerSize(View& view, double maxWidth) const {
-    double width = 0;
-    if (maxWidth >= 0) {
-      width = maxWidth;
-    } else {
-      for (auto& child : view.subviews()) {
-        if (child->layout().isEmpty()) continue;
-        width = std::max(width, horizontalExtent(*child, view, 0));
-      }
+    double natural = 0;
+    for (auto& child : view.subviews()) {
+      if (child->layout().isEmpty()) continue;
+      natural = std::max(natural, horizontalExtent(*child, view, 0));
     }
+    const double width = maxWidth >= 0 ? maxWidth : natural;
     // Place the subviews across this width to know their heights.
     double height = 0;
     std::vector<std::pair<View*, Rect>> placed;
@@ -136,7 +134,7 @@ class Engine {
       if (child->layout().isEmpty()) continue;
       height = std::max(height, verticalExtent(*child, view, placed, 0));
     }
-    return {width, height};
+    return {std::min(width, natural), height};
   }
 
   double horizontalExtent(View& child, View& parent, int depth) const {
@@ -442,7 +440,7 @@ class Engine {
       double height = gaps;
       for (double d : lengths(stack, views, -1, width))
         height += d;
-      if (maxWidth >= 0 && stack.alignment() != ui::StackAlignment::fill) {
+      if (maxWidth >= 0) {
         double widest = 0;
         for (View* v : views)
           widest = std::max(widest, fit(*v, width).width);
