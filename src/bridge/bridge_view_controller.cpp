@@ -40,6 +40,12 @@ void BridgeViewController::loadView() {
   ui::ViewController::loadView();
   auto& platform = platform::Platform::current();
   if (platform.makeWebView) webView_ = platform.makeWebView();
+  if (!webView_) return;
+  // The page fills the screen, under the status bar and the home indicator.
+  webViewSlot_ = ui::WebViewSlot::make();
+  webViewSlot_->setEngineView(webView_);
+  webViewSlot_->setLayout(ui::Layout().edges(0));
+  view()->addSubview(webViewSlot_);
 }
 
 void BridgeViewController::viewDidLoad() {

@@ -6,6 +6,7 @@
 #include "base/url.h"
 #include "platform/web_view_engine.h"
 #include "ui/view_controller.h"
+#include "ui/web_view_slot.h"
 
 namespace veranto::bridge {
 
@@ -33,6 +34,9 @@ class BridgeViewController : public ui::ViewController {
 
   // The web view: none until the view has loaded, and none on a platform without one.
   const std::shared_ptr<platform::WebViewEngine>& webView() const { return webView_; }
+  // The web view's place in the view tree: a child of the root view that fills it. Its
+  // engineView() is the platform::WebViewEngine. None without a web view.
+  const std::shared_ptr<ui::WebViewSlot>& webViewSlot() const { return webViewSlot_; }
 
   // Whether a URL the system asks the app to open belongs in this web view. None does
   // by default.
@@ -58,6 +62,7 @@ class BridgeViewController : public ui::ViewController {
   void handleWebProcessTermination();
 
   std::shared_ptr<platform::WebViewEngine> webView_;
+  std::shared_ptr<ui::WebViewSlot> webViewSlot_;
   platform::Observation loadFailures_;
   platform::Observation terminations_;
 };

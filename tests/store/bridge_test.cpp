@@ -89,6 +89,10 @@ TEST_F(BridgeTest, MakesTheWebViewWithItsViewAndLoadsTheStartPageAfterTheHook) {
   controller->loadViewIfNeeded();
   ASSERT_NE(controller->webView(), nullptr);
   EXPECT_EQ(world.webViews().all().size(), 1u);
+  // The web view's place in the tree fills the root view.
+  ASSERT_NE(controller->webViewSlot(), nullptr);
+  EXPECT_EQ(controller->webViewSlot()->superview(), controller->view().get());
+  EXPECT_EQ(controller->webViewSlot()->engineView(), controller->webView());
   EXPECT_EQ(controller->hookCalls, 1);
   EXPECT_TRUE(controller->hadWebViewInHook);
   // Scripts the hook installs are in place before the first document starts.
@@ -111,6 +115,7 @@ TEST_F(BridgeTest, WithoutAWebViewFactoryTheScreenHasNoWebViewAndStillCallsTheHo
   world.platform().makeWebView = nullptr;
   auto controller = makeLoaded();
   EXPECT_EQ(controller->webView(), nullptr);
+  EXPECT_EQ(controller->webViewSlot(), nullptr);
   EXPECT_EQ(controller->hookCalls, 1);
   world.runUntilIdle();
 }
