@@ -72,7 +72,7 @@ bool isArranged(const View& child) {
 
 class Engine {
  public:
-  explicit Engine(const SimToolkit& toolkit) : toolkit_(toolkit) {}
+  explicit Engine(const SimToolkit& /*toolkit*/) {}
 
   Size fit(View& view, double maxWidth) const {
     const Layout& l = view.layout();
@@ -505,8 +505,6 @@ class Engine {
       position += sizes[i] + (i + 1 < views.size() ? stack.spacingAfter(v) : 0);
     }
   }
-
-  const SimToolkit& toolkit_;
 };
 
 }  // namespace
