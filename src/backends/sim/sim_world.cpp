@@ -122,6 +122,7 @@ SimWorld::SimWorld() {
   platform_->makeWebView = [this]() -> std::shared_ptr<platform::WebViewEngine> {
     return webViews_->make();
   };
+  platform_->bundle = std::make_shared<const platform::InfoDictionary>(defaultBundle());
 
   platform::Platform::install(platform_);
   toolkit_ = std::make_shared<SimToolkit>();
@@ -198,6 +199,18 @@ void SimWorld::setScreen(ui::Size size, ui::EdgeInsets safeArea) {
 
 void SimWorld::recordPresentation(const ui::ViewController& controller, bool presented) {
   presentations_.push_back({now(), typeName(controller), presented});
+}
+
+void SimWorld::removeBundle() {
+  platform_->bundle = nullptr;
+}
+
+platform::InfoDictionary SimWorld::defaultBundle() {
+  platform::InfoDictionary bundle;
+  bundle.values["CFBundleShortVersionString"] = std::string("2.0");
+  bundle.values["CFBundleVersion"] = std::string("45");
+  bundle.values["StoreHost"] = std::string(kDefaultStoreHost);
+  return bundle;
 }
 
 void SimWorld::recordRootChange(const std::shared_ptr<ui::ViewController>& root, double duration) {

@@ -111,7 +111,12 @@ class SimWorld {
 
   // Replaces the defaults store (for example with the file-backed one).
   void setDefaultsStore(std::shared_ptr<platform::KeyValueStore> store);
+  // The world starts with defaultBundle(); a test may give another (or none).
   void setBundle(platform::InfoDictionary bundle);
+  void removeBundle();
+  // Version "2.0", build "45", store host "shop.veranto.example".
+  static platform::InfoDictionary defaultBundle();
+  static constexpr const char* kDefaultStoreHost = "shop.veranto.example";
 
   void recordRootChange(const std::shared_ptr<ui::ViewController>& root, double duration);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/info_dictionary.h"
+
+namespace veranto::app {
+
+// The app's bundle.json: a JSON object shipped beside the executable, the desktop's
+// counterpart of the phone bundle's information dictionary.
+//
+//   {
+//     "CFBundleShortVersionString": "2.0",
+//     "CFBundleVersion": "45",
+//     "StoreHost": "shop.veranto.example"
+//   }
+//
+// A loopback store host ("localhost", "127.0.0.1") may add the development keys
+// "StorePort" (a number) and "StoreScheme" ("http"); see StoreConfig.
+//
+// Values keep their JSON type: text, integral numbers (int64), other numbers (double) and
+// booleans; null, arrays and objects are left out. A missing, unreadable or malformed
+// file, or one whose top level is not an object, gives an empty dictionary.
+platform::InfoDictionary parseBundle(std::string_view json);
+platform::InfoDictionary readBundleFile(const std::filesystem::path& path);
+
+}  // namespace veranto::app

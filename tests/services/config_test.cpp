@@ -1,0 +1,189 @@
+// The bundle file, the store host setting and the URLs built on it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/support/bundle_file.h"
+#include "app/support/store_config.h"
+#include "backends/sim/sim_world.h"
+
+namespace veranto {
+namespace {
+
+using app::StoreConfig;
+using platform::InfoDictionary;
+
+TEST(BundleFile, KeepsTheJsonTypesAndDropsOtherValues) {
+  auto bundle = app::parseBundle(R"({
+    "CFBundleShortVersionString": "2.3.1", "CFBundleVersion": 45, "Ratio": 4.5,
+    "Flag": true, "Nothing": null, "List": [1], "Nested": {"a": 1}, "Big": 18446744073709551615
+  })");
+  EXPECT_EQ(bundle.string("CFBundleShortVersionString"), "2.3.1");
+  // A number where text belongs stays a number: a text read gives none.
+  EXPECT_EQ(bundle.string("CFBundleVersion"), std::nullopt);
+  EXPECT_EQ(std::get<std::int64_t>(*bundle.value("CFBundleVersion")), 45);
+  EXPECT_EQ(std::get<double>(*bundle.value("Ratio")), 4.5);
+  EXPECT_EQ(std::get<bool>(*bundle.value("Flag")), true);
+  EXPECT_EQ(bundle.value("Nothing"), nullptr);
+  EXPECT_EQ(bundle.value("List"), nullptr);
+  EXPECT_EQ(bundle.value("Nested"), nullptr);
+  // Past the int64 range a number is still a number, not a wrapped negative one.
+  EXPECT_TRUE(std::holds_alternative<double>(*bundle.value("Big")));
+}
+
+TEST(BundleFile, MalformedOrNonObjectDocumentsGiveAnEmptyDictionary) {
+  for (const char* text : {"", "{", "[1, 2]", "\"StoreHost\"", "{\"StoreHost\": \"a\"} x",
+                           "{\"StoreHost\": \"\xff\"}"}) {
+    EXPECT_TRUE(app::parseBundle(text).values.empty()) << text;
+  }
+}
+
+TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("veranto-bundle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "bundle.json");
+    out << R"({"StoreHost": "shop.example", "CFBundleVersion": "7"})";
+  }
+  auto bundle = app::readBundleFile(dir / "bundle.json");
+  EXPECT_EQ(bundle.string("StoreHost"), "shop.example");
+  EXPECT_EQ(bundle.string("CFBundleVersion"), "7");
+  EXPECT_TRUE(app::readBundleFile(dir / "missing.json").values.empty());
+  EXPECT_TRUE(app::readBundleFile(dir).values.empty());  // a folder is not a bundle
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BundleFile, TheGeneratedBundleLetsTheAppStart) {
+  sim::SimWorld world;
+  world.setBundle(app::readBundleFile(VERANTO_BINARY_DIR "/bundle.json"));
+  EXPECT_EQ(StoreConfig::startupError(), std::nullopt);
+  EXPECT_TRUE(StoreConfig::storeHost().has_value());
+  EXPECT_TRUE(world.platform().bundle->string("CFBundleShortVersionString").has_value());
+  EXPECT_TRUE(world.platform().bundle->string("CFBundleVersion").has_value());
+}
+
+class StoreConfigTest : public ::testing::Test {
+ protected:
+  void setBundle(std::initializer_list<std::pair<const std::string, platform::InfoValue>> values) {
+    InfoDictionary bundle;
+    bundle.values = values;
+    world.setBundle(bundle);
+  }
+  sim::SimWorld world;
+};
+
+TEST_F(StoreConfigTest, TheSimulatedWorldHasAStoreHost) {
+  EXPECT_EQ(StoreConfig::storeHost(), "shop.veranto.example");
+  EXPECT_EQ(StoreConfig::startupError(), std::nullopt);
+  EXPECT_EQ(StoreConfig::storeURL("")->string(), "https://shop.veranto.example");
+  EXPECT_EQ(StoreConfig::storeURL("/terms")->string(), "https://shop.veranto.example/terms");
+}
+
+TEST_F(StoreConfigTest, OnlyABareHostNameIsAStoreHost) {
+  struct Case {
+    const char* host;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"shop.veranto.example", true},
+      {"Shop.Example", true},  // kept as written; classification lower-cases
+      {"localhost", true},
+      {"127.0.0.1", true},
+      {"a-b.example", true},
+      {"https://shop.example", false},
+      {"shop.example:8443", false},
+      {"shop.example/", false},
+      {"shop.example/path", false},
+      {"user@shop.example", false},
+      {"shop.example?x", false},
+      {"shop.example#x", false},
+      {"[::1]", false},
+      {"::1", false},
+      {"", false},
+      {" shop.example", false},
+      {"shop.example ", false},
+      {"shop..example", false},
+      {".shop.example", false},
+      {"shop.example.", false},
+      {"-shop.example", false},
+      {"shop-.example", false},
+      {"shop_1.example", false},
+  };
+  for (const auto& c : cases) {
+    setBundle({{"StoreHost", std::string(c.host)}});
+    EXPECT_EQ(StoreConfig::storeHost().has_value(), c.accepted) << c.host;
+    EXPECT_EQ(StoreConfig::startupError().has_value(), !c.accepted) << c.host;
+    EXPECT_EQ(StoreConfig::storeURL("/x").has_value(), c.accepted) << c.host;
+  }
+}
+
+TEST_F(StoreConfigTest, TheStartupErrorIsOneLineNamingTheKey) {
+  world.setBundle({});
+  auto missing = StoreConfig::startupError();
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(*missing, "veranto: the bundle names no store host (StoreHost)");
+
+  world.removeBundle();
+  EXPECT_EQ(StoreConfig::startupError(), missing);
+
+  setBundle({{"StoreHost", std::int64_t{42}}});
+  auto wrongType = StoreConfig::startupError();
+  ASSERT_TRUE(wrongType);
+  EXPECT_NE(wrongType->find("StoreHost"), std::string::npos);
+  EXPECT_EQ(wrongType->find('\n'), std::string::npos);
+}
+
+TEST_F(StoreConfigTest, DevelopmentPortAndSchemeOnlyForALoopbackHost) {
+  struct Case {
+    std::string host;
+    std::optional<platform::InfoValue> port;
+    std::optional<platform::InfoValue> scheme;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"shop.example", std::int64_t{8080}, std::string("http"), "https://shop.example/api"},
+      {"127.0.0.1", std::int64_t{8080}, std::string("http"), "http://127.0.0.1:8080/api"},
+      {"localhost", std::int64_t{8443}, std::nullopt, "https://localhost:8443/api"},
+      {"localhost", std::nullopt, std::string("http"), "http://localhost/api"},
+      {"LOCALHOST", std::int64_t{9000}, std::nullopt, "https://LOCALHOST:9000/api"},
+      // A port must be a whole number of the port range.
+      {"127.0.0.1", std::string("8080"), std::nullopt, "https://127.0.0.1/api"},
+      {"127.0.0.1", 8080.0, std::nullopt, "https://127.0.0.1/api"},
+      {"127.0.0.1", std::int64_t{0}, std::nullopt, "https://127.0.0.1/api"},
+      {"127.0.0.1", std::int64_t{65536}, std::nullopt, "https://127.0.0.1/api"},
+      // Plain http is the only development scheme.
+      {"127.0.0.1", std::nullopt, std::string("ftp"), "https://127.0.0.1/api"},
+      {"127.0.0.1", std::nullopt, true, "https://127.0.0.1/api"},
+      // Other loopback spellings are not exempt.
+      {"127.0.0.2", std::int64_t{8080}, std::string("http"), "https://127.0.0.2/api"},
+  };
+  for (const auto& c : cases) {
+    InfoDictionary bundle;
+    bundle.values["StoreHost"] = c.host;
+    if (c.port) bundle.values["StorePort"] = *c.port;
+    if (c.scheme) bundle.values["StoreScheme"] = *c.scheme;
+    world.setBundle(bundle);
+    auto url = StoreConfig::storeURL("/api");
+    ASSERT_TRUE(url) << c.expected;
+    EXPECT_EQ(base::toLower(url->string()), base::toLower(c.expected));
+    // The port never becomes part of the host.
+    EXPECT_EQ(StoreConfig::storeHost(), c.host);
+  }
+}
+
+TEST_F(StoreConfigTest, QueryItemsKeepTheirOrderAndAreEscaped) {
+  auto url = StoreConfig::storeURL("/api/v1/app/update",
+                                   {{"platform", "ios"}, {"version_code", "45"}, {"q", "a&b c"}});
+  ASSERT_TRUE(url);
+  EXPECT_EQ(
+      url->string(),
+      "https://shop.veranto.example/api/v1/app/update?platform=ios&version_code=45&q=a%26b%20c");
+}
+
+}  // namespace
+}  // namespace veranto
