@@ -95,6 +95,9 @@ SimWorld::SimWorld() {
   http_ = std::make_shared<SimHttpClient>(background_);
   device_ = std::make_shared<SimDevice>();
   system_ = std::make_shared<SimSystem>();
+  location_ = std::make_shared<SimLocationServices>(queue_);
+  camera_ = std::make_shared<SimCamera>(background_);
+  notifications_ = std::make_shared<SimNotifications>(background_);
   forwarder_ = std::make_shared<RecordingSceneForwarder>();
   webViews_ = std::make_shared<SimWebViews>(queue_);
   forwarder_->windowHasRoot = [this] { return window() && window()->rootViewController(); };
@@ -122,6 +125,9 @@ SimWorld::SimWorld() {
   platform_->makeWebView = [this]() -> std::shared_ptr<platform::WebViewEngine> {
     return webViews_->make();
   };
+  platform_->location = location_;
+  platform_->camera = camera_;
+  platform_->notifications = notifications_;
   platform_->bundle = std::make_shared<const platform::InfoDictionary>(defaultBundle());
 
   platform::Platform::install(platform_);

@@ -8,6 +8,7 @@
 #include "app/delegates/scene_delegate.h"
 #include "backends/sim/background_work.h"
 #include "backends/sim/sim_main_queue.h"
+#include "backends/sim/sim_permissions.h"
 #include "backends/sim/sim_services.h"
 #include "backends/sim/sim_toolkit.h"
 #include "backends/sim/sim_web_view.h"
@@ -100,6 +101,9 @@ class SimWorld {
   SimHttpClient& http() { return *http_; }
   SimDevice& device() { return *device_; }
   SimSystem& system() { return *system_; }
+  SimLocationServices& location() { return *location_; }
+  SimCamera& camera() { return *camera_; }
+  SimNotifications& notifications() { return *notifications_; }
   platform::NotificationCenter& notificationCenter() { return *platform_->notificationCenter; }
   RecordingSceneForwarder& forwarder() { return *forwarder_; }
   BackgroundWork& background() { return background_; }
@@ -149,6 +153,9 @@ class SimWorld {
   std::shared_ptr<SimHttpClient> http_;
   std::shared_ptr<SimDevice> device_;
   std::shared_ptr<SimSystem> system_;
+  std::shared_ptr<SimLocationServices> location_;
+  std::shared_ptr<SimCamera> camera_;
+  std::shared_ptr<SimNotifications> notifications_;
   std::shared_ptr<RecordingSceneForwarder> forwarder_;
   std::shared_ptr<SimWebViews> webViews_;
   std::shared_ptr<platform::Platform> platform_;
