@@ -1,0 +1,104 @@
+#include "app/update/update_checker.h"
+
+#include <utility>
+
+#include "app/support/network_monitor.h"
+#include "app/support/prefs.h"
+#include "app/support/store_config.h"
+#include "app/update/update_reply.h"
+#include "platform/platform.h"
+
+namespace veranto::app {
+namespace {
+std::shared_ptr<UpdateChecker>& instance() {
+  static std::shared_ptr<UpdateChecker> checker;
+  return checker;
+}
+}  // namespace
+
+UpdateChecker& UpdateChecker::shared() {
+  auto& checker = instance();
+  if (!checker) checker = std::make_shared<UpdateChecker>();
+  return *checker;
+}
+
+void UpdateChecker::resetShared() {
+  instance().reset();
+}
+
+std::int64_t UpdateChecker::versionCode() {
+  const auto& bundle = platform::Platform::current().bundle;
+  if (!bundle) return 0;
+  auto text = bundle->string("CFBundleVersion");
+  if (!text) return 0;
+  return parseVersionCode(*text).value_or(0);
+}
+
+std::string UpdateChecker::versionName() {
+  const auto& bundle = platform::Platform::current().bundle;
+  if (!bundle) return "0";
+  return bundle->string("CFBundleShortVersionString").value_or("0");
+}
+
+void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& from) {
+  if (checking_) return;
+  // Unreachable: nothing is written, so the next call tries again.
+  if (!NetworkMonitor::isOnlineNow()) return;
+
+  auto& platform = platform::Platform::current();
+  const double now = platform.clock->now();
+  const double lastCheck = Prefs::doubleValue(Prefs::kUpdateLastCheck);
+  // A clock set back before the stored time waits until it is 12 hours past it again.
+  if (lastCheck > 0 && now - lastCheck < kCheckInterval) return;
+
+  const std::int64_t code = versionCode();
+  std::string name = versionName();
+  if (code < 1) return;
+
+  // The 12 hours count from here, whatever the request's outcome.
+  Prefs::setDouble(Prefs::kUpdateLastCheck, now);
+
+  auto url = StoreConfig::storeURL(kEndpointPath,
+                                   {{"platform", "ios"}, {"version_code", std::to_string(code)}});
+  if (!url) return;
+
+  platform::HttpRequest request;
+  request.url = std::move(*url);
+  request.method = "GET";
+  request.headers = {{"Accept", "application/json"}, {"User-Agent", "veranto-ios/" + name}};
+  request.cachePolicy = platform::CachePolicy::protocolDefault;
+  request.timeoutSeconds = kRequestTimeout;
+
+  checking_ = true;
+  presentingFrom_ = from;
+  // Runs on the client's thread: only the status check and the parse happen there.
+  platform.http->send(
+      std::move(request), [weak = weak_from_this(), mainQueue = platform.mainQueue, code,
+                           name = std::move(name)](platform::HttpReply reply) {
+        if (weak.expired()) return;
+        const bool transportError = reply.error.has_value();
+        auto object = updateReplyObject(reply);
+        mainQueue->postFromAnyThread(
+            [weak, transportError, object = std::move(object), code, name]() mutable {
+              if (auto self = weak.lock()) {
+                self->handleReply(transportError, std::move(object), code, name);
+              }
+            });
+      });
+}
+
+void UpdateChecker::handleReply(bool transportError, std::optional<nlohmann::json> reply,
+                                std::int64_t versionCode, const std::string& versionName) {
+  checking_ = false;
+  auto from = std::exchange(presentingFrom_, nullptr);
+  if (transportError || !reply) return;
+  auto alert = updateAlertFor(*reply, versionCode, versionName);
+  if (!alert || !presenter_) return;
+  presenter_(from, *alert);
+}
+
+void openUpdateURL(const UpdateAlert& alert) {
+  platform::Platform::current().system->openURL(alert.url);
+}
+
+}  // namespace veranto::app
