@@ -92,4 +92,15 @@ bool Layout::isEmpty() const {
   return !width_ && !height_ && !minWidth_ && !minHeight_;
 }
 
+Layout& Layout::merge(const Layout& other) {
+  for (int i = 0; i < 6; ++i) {
+    if (other.pins_[i]) pins_[i] = other.pins_[i];
+  }
+  if (other.width_) width_ = other.width_;
+  if (other.height_) height_ = other.height_;
+  if (other.minWidth_) minWidth_ = other.minWidth_;
+  if (other.minHeight_) minHeight_ = other.minHeight_;
+  return *this;
+}
+
 }  // namespace veranto::ui

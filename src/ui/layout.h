@@ -85,6 +85,8 @@ class Layout {
   const std::optional<double>& minHeight() const { return minHeight_; }
   // No pin and no size: the view's code places it.
   bool isEmpty() const;
+  // Takes every pin and size that `other` has; keeps the rest.
+  Layout& merge(const Layout& other);
 
  private:
   std::optional<Pin> pins_[6];

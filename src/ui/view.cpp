@@ -154,8 +154,14 @@ void View::setContentCompressionResistancePriority(float priority, Axis axis) {
   notify(ViewProperty::priorities);
 }
 
-void View::setLayout(Layout layout) {
-  layout_ = std::move(layout);
+void View::setLayout(const Layout& layout) {
+  layout_.merge(layout);
+  notify(ViewProperty::layout);
+  setNeedsLayout();
+}
+
+void View::clearLayout() {
+  layout_ = Layout();
   notify(ViewProperty::layout);
   setNeedsLayout();
 }

@@ -134,9 +134,12 @@ class View : public std::enable_shared_from_this<View> {
   float contentCompressionResistancePriority(Axis axis) const;
   void setContentCompressionResistancePriority(float priority, Axis axis);
 
-  // Placement in the superview (see ui/layout.h).
+  // Placement in the superview (see ui/layout.h). Like activating constraints, setLayout
+  // adds to what is there: a pin or size given again replaces the earlier one, the rest
+  // stays (a button keeps the height it fixed itself when its owner places it).
   const Layout& layout() const { return layout_; }
-  void setLayout(Layout layout);
+  void setLayout(const Layout& layout);
+  void clearLayout();
 
   // Geometry, set by the backend's layout pass (or by code for a view with an empty
   // Layout, like a gradient that covers its button).
