@@ -1,0 +1,26 @@
+#include "app/support/chip_label.h"
+
+namespace veranto::app {
+
+ChipLabel::ChipLabel(std::string text) {
+  setText(std::move(text));
+  setFont(ui::Font::system(11.5, ui::FontWeight::semibold));
+  setTextAlignment(ui::TextAlignment::center);
+  setCornerRadius(10);
+  setClipsToBounds(true);
+  setContentHuggingPriority(ui::kPriorityRequired, ui::Axis::horizontal);
+  setContentCompressionResistancePriority(ui::kPriorityRequired, ui::Axis::horizontal);
+}
+
+void ChipLabel::setInsets(ui::EdgeInsets insets) {
+  insets_ = insets;
+  notify(ui::ViewProperty::textStyle);
+  setNeedsLayout();
+}
+
+void ChipLabel::layoutSubviews() {
+  ui::Label::layoutSubviews();
+  setCornerRadius(bounds().height() / 2);
+}
+
+}  // namespace veranto::app
