@@ -5,6 +5,7 @@
 #include "app/support/network_monitor.h"
 #include "app/support/prefs.h"
 #include "app/support/store_config.h"
+#include "app/update/update_alert_presenter.h"
 #include "app/update/update_reply.h"
 #include "platform/platform.h"
 
@@ -18,7 +19,10 @@ std::shared_ptr<UpdateChecker>& instance() {
 
 UpdateChecker& UpdateChecker::shared() {
   auto& checker = instance();
-  if (!checker) checker = std::make_shared<UpdateChecker>();
+  if (!checker) {
+    checker = std::make_shared<UpdateChecker>();
+    checker->setPresenter(presentUpdateAlert);
+  }
   return *checker;
 }
 

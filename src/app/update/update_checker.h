@@ -17,12 +17,13 @@ namespace veranto::app {
 //
 //   UpdateChecker::shared().checkIfNeeded(storeScreen);  // main thread; returns at once
 //
-// The alert seam: the view layer installs the presenter once,
+// The shared checker shows a real alert (presentUpdateAlert: on the top controller
+// reached from the given one, unless that one is already presenting); a test may put
+// another presenter in its place:
 //
 //   UpdateChecker::shared().setPresenter(
-//       [](const std::shared_ptr<ui::ViewController>& from, const UpdateAlert& alert) {
-//         // find the top controller from `from`; if it is already presenting, show
-//         // nothing; else present `alert`, whose "Update now" calls openUpdateURL(alert).
+//       [&](const std::shared_ptr<ui::ViewController>& from, const UpdateAlert& alert) {
+//         shown.push_back(alert);
 //       });
 //
 // The presenter is called on the main thread with the controller given to
