@@ -47,17 +47,10 @@ class RunningStore {
     client.set_read_timeout(5);
     return client;
   }
+  // Each line is written before its reply is sent: a request answered is a request logged.
   std::vector<std::string> lines() {
     std::lock_guard lock(mutex_);
     return lines_;
-  }
-  // The log line is written after the reply has gone out: wait briefly for it.
-  std::vector<std::string> linesWhenAtLeast(size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (lines().size() < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(2ms);
-    }
-    return lines();
   }
 
  private:
@@ -99,7 +92,7 @@ TEST(DemoStoreUpdate, AnswersWithTheGivenReplyAndLogsTheRequest) {
     EXPECT_EQ(reply->body, c.body.value_or(std::string(kDefaultUpdateReply)));
     EXPECT_EQ(reply->get_header_value("Content-Type"), "application/json");
 
-    auto lines = store.linesWhenAtLeast(1);
+    auto lines = store.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
               "GET /api/v1/app/update query=\"platform=ios&version_code=45\" "
@@ -197,7 +190,7 @@ TEST(DemoStorePages, UnknownPathsAre404AndLogged) {
     EXPECT_EQ(reply->status, 404);
     EXPECT_NE(reply->body.find("Page not found"), std::string::npos);
   }
-  auto lines = store.linesWhenAtLeast(std::size(paths));
+  auto lines = store.lines();
   ASSERT_EQ(lines.size(), std::size(paths));
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("GET " + paths[i] + " ", 0), 0u) << lines[i];
@@ -294,14 +287,6 @@ TEST(DemoStoreLog, ConcurrentRequestsGiveWholeLinesOneAtATime) {
   }
   for (std::thread& client : clients)
     client.join();
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  auto count = [&] {
-    std::lock_guard lock(mutex);
-    return lines.size();
-  };
-  while (count() < size_t{kClients * kRequests} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(2ms);
-  }
   store.stop();
   server.join();
 

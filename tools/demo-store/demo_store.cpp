@@ -123,7 +123,10 @@ void DemoStore::installRoutes() {
     res.set_content(std::move(*html), "text/html; charset=utf-8");
   });
 
-  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+  // Logged just before the reply goes out (httplib's post-routing step runs for every
+  // answered request, bad ones included), so a client's sequential requests are logged in
+  // their order.
+  server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!options_.log) return;
     std::string line = formatRequestLine(req.method, req.target, header(req, "Accept"),
                                          header(req, "User-Agent"), res.status);

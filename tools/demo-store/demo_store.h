@@ -38,7 +38,8 @@ struct DemoStoreOptions {
   int updateStatus = 200;
   // The pages' folder; empty means the copy built into the program.
   std::filesystem::path siteDir;
-  // Called with each request line, one call at a time (never concurrently).
+  // Called with each request's line, one call at a time (never concurrently), before its
+  // reply is sent.
   std::function<void(const std::string&)> log;
 };
 

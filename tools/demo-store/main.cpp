@@ -284,10 +284,10 @@ int main(int argc, char** argv) {
     Control control(store);
     SignalThread signalThread(signals, control);
 
-    int port = -1;
+    bool bound = false;
     if (line.refuse || line.acceptAfter) {
       PortReservation hold(line.port);
-      port = hold.port();
+      const int port = hold.port();
       if (port < 0) {
         std::fprintf(stderr, "veranto-demo-store: cannot bind 127.0.0.1:%d: %s\n", line.port,
                      std::strerror(errno));
@@ -296,9 +296,10 @@ int main(int argc, char** argv) {
         announce(port);
         note(line.acceptAfter ? "refusing connections for a while (SIGUSR1 accepts at once)"
                               : "refusing connections until SIGUSR1");
-        bool accept = control.waitForAccept(line.acceptAfter);
+        const bool accept = control.waitForAccept(line.acceptAfter);
         hold.release();
-        if (accept && store.bind(port) == port) {
+        bound = accept && store.bind(port) == port;
+        if (bound) {
           note("accepting connections");
         } else if (accept && !control.stopping()) {
           std::fprintf(stderr, "veranto-demo-store: cannot bind 127.0.0.1:%d\n", port);
@@ -306,16 +307,18 @@ int main(int argc, char** argv) {
         }
       }
     } else {
-      port = store.bind(line.port);
-      if (port < 0) {
+      const int port = store.bind(line.port);
+      bound = port > 0;
+      if (bound) {
+        announce(port);
+      } else {
         std::fprintf(stderr, "veranto-demo-store: cannot bind 127.0.0.1:%d\n", line.port);
         status = 1;
-      } else {
-        announce(port);
       }
     }
 
-    if (status == 0 && !store.serve()) {
+    // A stop that came while refusing leaves nothing to serve: exit 0.
+    if (bound && !store.serve()) {
       note("the server stopped with an error");
       status = 1;
     }
