@@ -277,11 +277,8 @@ TEST(DemoStoreLog, ConcurrentRequestsGiveWholeLinesOneAtATime) {
   std::atomic<int> ok{0};
   for (int i = 0; i < kClients; ++i) {
     clients.emplace_back([&, i] {
-      httplib::Client client(std::string(kLoopbackHost), port);
-      client.set_connection_timeout(2);
       for (int n = 0; n < kRequests; ++n) {
-        auto reply = client.Get("/api/v1/app/update?client=" + std::to_string(i));
-        if (reply && reply->status == 200) ++ok;
+        if (testing::rawGet(port, "/api/v1/app/update?client=" + std::to_string(i)) == 200) ++ok;
       }
     });
   }
@@ -295,6 +292,7 @@ TEST(DemoStoreLog, ConcurrentRequestsGiveWholeLinesOneAtATime) {
   ASSERT_EQ(lines.size(), size_t{kClients * kRequests});
   for (const std::string& line : lines) {
     EXPECT_EQ(line.rfind("GET /api/v1/app/update query=\"client=", 0), 0u) << line;
+    EXPECT_NE(line.find(" accept=- user-agent=- status=200"), std::string::npos) << line;
   }
 }
 

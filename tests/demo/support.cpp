@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +39,39 @@ int connectError(const std::string& host, int port) {
   }
   freeaddrinfo(found);
   return error;
+}
+
+int rawGet(int port, const std::string& target, const std::vector<std::string>& headers) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const std::string& header : headers)
+      request += header + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+      char chunk[4096];
+      ssize_t got;
+      while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) {
+        reply.append(chunk, static_cast<size_t>(got));
+      }
+    }
+  }
+  ::close(fd);
+  // "HTTP/1.1 200 OK"
+  if (reply.size() < 12 || reply.compare(0, 5, "HTTP/") != 0) return -1;
+  size_t space = reply.find(' ');
+  if (space == std::string::npos) return -1;
+  return std::atoi(reply.c_str() + space + 1);
 }
 
 int portOfListeningLine(const std::string& line) {

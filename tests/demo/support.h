@@ -14,6 +14,11 @@ namespace veranto::demo::testing {
 // the failed connect (ECONNREFUSED when nothing listens there).
 int connectError(const std::string& host, int port);
 
+// One request written by hand over a fresh connection ("Connection: close"), with exactly
+// the given header lines; the reply's status code, or -1. Free of any HTTP library, so it
+// can run on many threads at once under ThreadSanitizer.
+int rawGet(int port, const std::string& target, const std::vector<std::string>& headers = {});
+
 // The port of a "demo-store listening on http://127.0.0.1:PORT" line, or -1.
 int portOfListeningLine(const std::string& line);
 
