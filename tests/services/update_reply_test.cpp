@@ -124,6 +124,11 @@ TEST(UpdateReply, FieldTable) {
       {"url relative", offer(R"("url": "veranto/update")"), false},
       {"url not text", offer(R"("url": 5)"), false},
       {"url with a NUL", offer(R"("url": "https://a.example/\u0000")"), false},
+      {"url with a space in the host", offer(R"("url": "https://a b.example/")"), false},
+      {"url file:", offer(R"("url": "file:///etc/passwd")"), false},
+      {"url javascript:", offer(R"x("url": "javascript:alert(1)")x"), false},
+      {"url of another app", offer(R"("url": "steam://run/1")"), false},
+      {"url plain http", offer(R"("url": "http://a.example/u")"), true},
       {"nested offer", R"({"data": )" + offer() + "}", false},
   };
   for (const auto& c : cases) {

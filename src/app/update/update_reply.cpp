@@ -90,7 +90,9 @@ std::optional<UpdateAlert> updateAlertFor(const nlohmann::json& reply, std::int6
   const bool mandatory = isTrue(reply, "mandatory");
   if (urlText.empty()) return std::nullopt;
   auto url = base::Url::parse(urlText);
-  if (!url) return std::nullopt;
+  // "Update now" hands the address to the system opener: only a web address may go there,
+  // never a file:, javascript: or app-launching scheme chosen by whoever answers the request.
+  if (!url || (url->scheme() != "https" && url->scheme() != "http")) return std::nullopt;
 
   UpdateAlert alert;
   alert.title = UpdateAlert::kTitle;

@@ -29,7 +29,7 @@ std::optional<nlohmann::json> updateReplyObject(const platform::HttpReply& reply
 // The alert a reply object asks for, or none: "success" and "update_available" must be
 // the JSON boolean true, "latest_version_code" a JSON number with an integral value in the
 // signed 64-bit range (46 and 46.0, not 46.5 or "46") greater than `versionCode`, and "url"
-// a non-empty absolute URL. "latest_version_name" and "notes" count only as strings,
+// a non-empty absolute http(s) URL. "latest_version_name" and "notes" count only as strings,
 // "mandatory" only as a boolean.
 std::optional<UpdateAlert> updateAlertFor(const nlohmann::json& reply, std::int64_t versionCode,
                                           const std::string& versionName);
