@@ -13,6 +13,7 @@ namespace veranto::ui {
 class Window;
 
 enum class StatusBarStyle { defaultStyle, darkContent, lightContent };
+enum class StatusBarAnimation { none, fade, slide };
 
 // A screen: owns a view that is loaded on demand, and receives the appearance callbacks
 // from the window that shows it. Always owned by a std::shared_ptr.
@@ -38,6 +39,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void loadViewIfNeeded();
 
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::defaultStyle; }
+  // How a change of that style is shown.
+  virtual StatusBarAnimation preferredStatusBarUpdateAnimation() const {
+    return StatusBarAnimation::fade;
+  }
   // Tells the window to read preferredStatusBarStyle() again.
   void setNeedsStatusBarAppearanceUpdate();
   UserInterfaceStyle overrideUserInterfaceStyle() const { return interfaceStyle_; }

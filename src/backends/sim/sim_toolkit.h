@@ -12,10 +12,7 @@ namespace veranto::sim {
 //   line is 1.2 times the font size high, lines are apart by the line spacing; a text
 //   wider than the space wraps onto further lines (as many as the label allows), and a
 //   line feed starts a new line.
-// - layout: realises ui::Layout pins, fixed and minimum sizes, centring, sibling
-//   anchors, stack arrangement (spacing, custom gaps, alignment, fill-equally, hidden
-//   views skipped) and scroll content; a view without pins or size keeps its frame.
-//   After placing a view's subviews it calls the view's layoutSubviews().
+// - layout: ui::FrameLayout, the layout model realised as frames (see ui/frame_layout.h).
 class SimToolkit final : public ui::Toolkit {
  public:
   static constexpr double kCharacterWidthPerPoint = 0.5;
