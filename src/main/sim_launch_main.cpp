@@ -5,6 +5,7 @@
 
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/permissions_view_controller.h"
+#include "app/screens/store_view_controller.h"
 #include "backends/sim/sim_world.h"
 
 using namespace veranto;
@@ -20,6 +21,52 @@ void printChanges(const sim::SimWorld& world, std::size_t& printed) {
       std::printf("%7.2f s  %s\n", c.time, c.screen.c_str());
     }
   }
+}
+// On the store screen: the connection drops, the next page cannot load and the bundled
+// offline page takes its place; the connection returns and the app, back in the
+// foreground, reopens the last storefront page by itself.
+void showStoreRecovery(sim::SimWorld& world) {
+  auto store = std::dynamic_pointer_cast<app::StoreViewController>(world.root());
+  sim::SimWebView* page = world.lastWebView();
+  if (!store || !page) return;
+  auto observation = page->observeURL([&world, page] {
+    std::printf("%7.2f s  web view: %s\n", world.now(),
+                page->url() ? page->url()->string().c_str() : "(no page)");
+  });
+  world.webNetwork().loadDuration = 0.4;
+  world.advance(1.0);
+  if (!page->shownPage()) return;
+  const std::string home = page->shownPage()->string();
+  std::printf("%7.2f s  store: shows %s\n", world.now(), home.c_str());
+  std::printf("%7.2f s  user: opens the new arrivals\n", world.now());
+  page->followLink(home + "/new-arrivals");
+  world.advance(1.0);
+
+  std::printf("%7.2f s  network: connection lost\n", world.now());
+  world.setReachable(false);
+  world.webNetwork().setAvailable(false);
+  world.deliverPathAndRun({false, {}});
+  std::printf("%7.2f s  user: opens the sale page\n", world.now());
+  page->followLink(home + "/sale");
+  world.advance(1.0);
+
+  std::printf("%7.2f s  user: leaves the app and comes back (still offline)\n", world.now());
+  world.notificationCenter().post(platform::kApplicationDidBecomeActive);
+  world.advance(1.0);
+
+  std::printf("%7.2f s  network: Wi-Fi is back\n", world.now());
+  world.setReachable(true);
+  world.webNetwork().setAvailable(true);
+  world.deliverPathAndRun({true, {platform::InterfaceType::wifi}});
+  std::printf("%7.2f s  user: comes back to the app\n", world.now());
+  world.notificationCenter().post(platform::kApplicationDidBecomeActive);
+  world.advance(1.0);
+  if (page->shownPage()) {
+    std::printf("%7.2f s  store: shows %s again\n", world.now(),
+                page->shownPage()->string().c_str());
+  }
+  std::printf("flags: store_loaded=%d\n",
+              world.defaults().boolValue("store_loaded").value_or(false));
 }
 }  // namespace
 
@@ -53,5 +100,6 @@ int main() {
   std::printf("flags: consent_given=%d permissions_done=%d\n",
               world.defaults().boolValue("consent_given").value_or(false),
               world.defaults().boolValue("permissions_done").value_or(false));
+  showStoreRecovery(world);
   return 0;
 }

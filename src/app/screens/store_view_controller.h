@@ -1,10 +1,85 @@
 #pragma once
 
-#include "ui/view_controller.h"
+#include <memory>
+#include <optional>
+
+#include "base/url.h"
+#include "bridge/bridge_view_controller.h"
+#include "platform/observation.h"
+#include "platform/web_view_engine.h"
+#include "ui/gesture_recognizer.h"
 
 namespace veranto::app {
 
-// Placeholder until the store screen is built.
-class StoreViewController : public ui::ViewController {};
+class WeakScriptMessageHandler;
+
+// The screen the shop lives on: the storefront in the bridge's web view, white and
+// edge to edge, in light mode, without the web view's own swipe navigation.
+//
+// - Every storefront page it shows writes "store_loaded" and becomes the page it returns
+//   to from the bundled offline page (on a return to the foreground or a back swipe while
+//   online).
+// - A swipe from the left edge first asks the page (window.NuvoApp.handleBack), then steps
+//   back in the history, or plays a light haptic when there is nothing to go back to.
+// - Trusted pages may ask for the network settings through window.NuvoAndroid, which posts
+//   to the message handler "nuvoNative".
+// - Every appearance and every return to the foreground asks for an update check.
+class StoreViewController : public bridge::BridgeViewController,
+                            public ui::GestureRecognizerDelegate,
+                            public platform::ScriptMessageHandler {
+ public:
+  static constexpr const char* kMessageHandlerName = "nuvoNative";
+  static constexpr const char* kOpenNetworkSettingsAction = "openNetworkSettings";
+  static constexpr double kRecoveryTimeout = 60;
+
+  StoreViewController() = default;
+  ~StoreViewController() override;
+
+  ui::StatusBarStyle preferredStatusBarStyle() const override {
+    return ui::StatusBarStyle::darkContent;
+  }
+  ui::StatusBarAnimation preferredStatusBarUpdateAnimation() const override {
+    return ui::StatusBarAnimation::fade;
+  }
+
+  // An opened URL is shown here when it is a storefront page.
+  bool acceptsOpenedURL(const base::Url& url) const override;
+
+  // Each change of the web view's URL, with the URL it has now.
+  void handleURLChange(const std::optional<base::Url>& url);
+  // The application returned to the foreground.
+  void appBecameActive();
+  // The left-edge back gesture, on each change of its state.
+  void edgePanned(ui::GestureRecognizer& recognizer);
+  void handleBack();
+  void openNetworkSettings();
+
+  // ui::GestureRecognizerDelegate: the edge swipe works while a scroll view scrolls.
+  bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& recognizer,
+                                                      ui::GestureRecognizer& other) override;
+  // platform::ScriptMessageHandler: the page's messages, forwarded by the weak handler.
+  void didReceiveScriptMessage(platform::UserContentController& controller,
+                               const platform::ScriptMessage& message) override;
+
+ protected:
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void bridgeDidLoad() override;
+  // The store's home page.
+  std::optional<base::Url> startURL() const override;
+
+ private:
+  void installURLObserver();
+  void installEdgeGesture();
+  void installScripts();
+  void runRecoveryLoad();
+  void checkForUpdate();
+
+  std::optional<platform::Observation> urlObservation_;
+  std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edgeGesture_;
+  std::shared_ptr<WeakScriptMessageHandler> scriptHandler_;
+  // The web view's URL when the view loaded, then the last storefront page shown.
+  std::optional<base::Url> lastTrustedURL_;
+};
 
 }  // namespace veranto::app

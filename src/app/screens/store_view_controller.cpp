@@ -1,0 +1,239 @@
+#include "app/screens/store_view_controller.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/screens/store_page_scripts.h"
+#include "app/support/network_monitor.h"
+#include "app/support/page_classification.h"
+#include "app/support/prefs.h"
+#include "app/support/store_config.h"
+#include "app/update/update_checker.h"
+#include "base/weak.h"
+#include "platform/platform.h"
+#include "ui/scroll_view.h"
+
+namespace veranto::app {
+
+// Lets the web view's content controller, which holds its handlers strongly, hold the
+// store screen only weakly: once the screen is gone, messages are dropped.
+class WeakScriptMessageHandler final : public platform::ScriptMessageHandler {
+ public:
+  explicit WeakScriptMessageHandler(std::weak_ptr<platform::ScriptMessageHandler> target)
+      : target_(std::move(target)) {}
+
+  void didReceiveScriptMessage(platform::UserContentController& controller,
+                               const platform::ScriptMessage& message) override {
+    if (auto target = target_.lock()) target->didReceiveScriptMessage(controller, message);
+  }
+
+ private:
+  std::weak_ptr<platform::ScriptMessageHandler> target_;
+};
+
+namespace {
+
+bool isOnline() {
+  return NetworkMonitor::shared().isOnline() || NetworkMonitor::isOnlineNow();
+}
+
+// Whether the back script's result says the page went back by itself.
+bool pageHandledBack(const std::optional<platform::ScriptValue>& result) {
+  if (!result) return false;
+  if (result->isText()) return result->textValue() == "1";
+  if (result->isBoolean()) return result->booleanValue();
+  if (result->isNumber()) {
+    const double number = result->numberValue();
+    return number != 0 && !std::isnan(number);
+  }
+  return false;
+}
+
+}  // namespace
+
+StoreViewController::~StoreViewController() {
+  stopObservingNotifications();
+  if (urlObservation_) urlObservation_->invalidate();
+}
+
+std::optional<base::Url> StoreViewController::startURL() const {
+  return StoreConfig::storeURL("");
+}
+
+bool StoreViewController::acceptsOpenedURL(const base::Url& url) const {
+  return isStorefrontPage(url);
+}
+
+void StoreViewController::viewDidLoad() {
+  BridgeViewController::viewDidLoad();
+  view()->setBackgroundColor(base::Color::white());
+  const auto& webView = this->webView();
+  if (webView) {
+    webView->setBackgroundColor(base::Color::white());
+    webView->setOpaque(true);
+    webView->setScrollViewBackgroundColor(base::Color::white());
+    // Back navigation is the edge gesture's.
+    webView->setAllowsBackForwardNavigationGestures(false);
+  }
+  setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light);
+  if (webView) {
+    webView->setInterfaceStyleOverride(platform::InterfaceStyle::light);
+    webView->setHidden(false);
+  }
+  installURLObserver();
+  installEdgeGesture();
+  // Whatever the web view shows now, storefront or not.
+  lastTrustedURL_ = webView ? webView->url() : std::nullopt;
+  observeApplicationDidBecomeActive(
+      base::weakly(this, [](StoreViewController& self) { self.appBecameActive(); }));
+}
+
+void StoreViewController::bridgeDidLoad() {
+  BridgeViewController::bridgeDidLoad();
+  if (const auto& webView = this->webView()) {
+    // Edge to edge, under the status bar.
+    webView->setScrollViewContentInsetAdjustment(platform::ContentInsetAdjustment::never);
+  }
+  installScripts();
+}
+
+void StoreViewController::viewDidAppear(bool animated) {
+  BridgeViewController::viewDidAppear(animated);
+  if (const auto& webView = this->webView()) webView->becomeFirstResponder();
+  checkForUpdate();
+}
+
+void StoreViewController::checkForUpdate() {
+  if (auto self = weak_from_this().lock()) UpdateChecker::shared().checkIfNeeded(self);
+}
+
+void StoreViewController::installURLObserver() {
+  const auto& webView = this->webView();
+  if (!webView) {
+    urlObservation_.reset();
+    return;
+  }
+  urlObservation_ = webView->observeURL(base::weakly(this, [](StoreViewController& self) {
+    // The URL now, not the one the change carried: several changes may have passed.
+    const auto& current = self.webView();
+    self.handleURLChange(current ? current->url() : std::nullopt);
+  }));
+}
+
+void StoreViewController::handleURLChange(const std::optional<base::Url>& url) {
+  if (!url) return;
+  // The offline page, other hosts and store URLs naming the offline page are never
+  // recorded.
+  if (!isStorefrontPage(*url)) return;
+  Prefs::setBool(Prefs::kStoreLoaded, true);
+  lastTrustedURL_ = url;
+}
+
+void StoreViewController::appBecameActive() {
+  checkForUpdate();
+  const auto& webView = this->webView();
+  if (!isBundledOfflinePage(webView ? webView->url() : std::nullopt)) return;
+  if (isOnline()) runRecoveryLoad();
+}
+
+void StoreViewController::runRecoveryLoad() {
+  auto target = lastTrustedURL_ ? lastTrustedURL_ : StoreConfig::storeURL("");
+  if (!target) return;
+  if (const auto& webView = this->webView()) {
+    webView->load(
+        platform::WebRequest{*target, platform::CachePolicy::protocolDefault, kRecoveryTimeout});
+  }
+}
+
+// --- Back navigation ---
+
+void StoreViewController::installEdgeGesture() {
+  if (edgeGesture_) return;
+  auto gesture = std::make_shared<ui::ScreenEdgePanGestureRecognizer>();
+  gesture->addTarget(base::weakly(
+      this, [](StoreViewController& self, ui::GestureRecognizer& g) { self.edgePanned(g); }));
+  gesture->setEdges(ui::kRectEdgeLeft);
+  if (auto self = weak_from_this().lock()) {
+    std::shared_ptr<ui::GestureRecognizerDelegate> delegate =
+        std::static_pointer_cast<StoreViewController>(self);
+    gesture->setDelegate(delegate);
+  }
+  view()->addGestureRecognizer(gesture);
+  edgeGesture_ = std::move(gesture);
+}
+
+void StoreViewController::edgePanned(ui::GestureRecognizer& recognizer) {
+  // A swipe the system cancels goes back like a finished one.
+  const auto state = recognizer.state();
+  if (state == ui::GestureState::ended || state == ui::GestureState::cancelled) handleBack();
+}
+
+bool StoreViewController::gestureRecognizerShouldRecognizeSimultaneously(
+    ui::GestureRecognizer&, ui::GestureRecognizer& other) {
+  return dynamic_cast<ui::ScrollView*>(other.view()) != nullptr;
+}
+
+void StoreViewController::handleBack() {
+  const auto& webView = this->webView();
+  if (!webView) return;
+  if (isBundledOfflinePage(webView->url())) {
+    // Nothing at all while offline: no script, no history step, no haptic.
+    if (isOnline()) runRecoveryLoad();
+    return;
+  }
+  std::weak_ptr<platform::WebViewEngine> weakWebView = webView;
+  auto weakSelf = weak_from_this();
+  webView->evaluateJavaScript(
+      std::string(kBackScript),
+      [weakSelf, weakWebView](std::optional<platform::ScriptValue> result,
+                              std::optional<platform::ScriptError> /*error*/) {
+        auto self = weakSelf.lock();
+        auto page = weakWebView.lock();
+        if (!self || !page) return;
+        // An error counts as a page that did not go back.
+        if (pageHandledBack(result)) return;
+        if (page->canGoBack()) {
+          page->goBack();
+        } else {
+          platform::Platform::current().system->playLightImpactHaptic();
+        }
+      });
+}
+
+// --- The page's message channel ---
+
+void StoreViewController::installScripts() {
+  const auto& webView = this->webView();
+  if (!webView) return;
+  auto content = webView->userContentController();
+  if (!content) return;
+  content->addUserScript(platform::UserScript{std::string(kPageSideSource),
+                                              platform::UserScriptInjectionTime::atDocumentStart,
+                                              /*forMainFrameOnly=*/false});
+  std::weak_ptr<platform::ScriptMessageHandler> target;
+  if (auto self = weak_from_this().lock()) {
+    target = std::static_pointer_cast<StoreViewController>(self);
+  }
+  scriptHandler_ = std::make_shared<WeakScriptMessageHandler>(target);
+  content->addScriptMessageHandler(scriptHandler_, kMessageHandlerName);
+}
+
+void StoreViewController::didReceiveScriptMessage(platform::UserContentController&,
+                                                  const platform::ScriptMessage& message) {
+  if (message.name != kMessageHandlerName) return;
+  if (!message.body.isDictionary()) return;
+  const platform::ScriptValue* action = message.body.find("action");
+  if (action == nullptr || !action->isText()) return;
+  if (action->textValue() == kOpenNetworkSettingsAction) openNetworkSettings();
+}
+
+void StoreViewController::openNetworkSettings() {
+  const auto& webView = this->webView();
+  if (!isTrustedPage(webView ? webView->url() : std::nullopt)) return;
+  auto& system = *platform::Platform::current().system;
+  auto settings = base::Url::parse(system.openSettingsURLString());
+  if (!settings) return;
+  system.openURL(*settings);
+}
+
+}  // namespace veranto::app
