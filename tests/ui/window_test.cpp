@@ -137,3 +137,33 @@ TEST_F(WindowTest, RootViewFillsTheWindowWithItsSafeArea) {
 
 }  // namespace
 }  // namespace veranto::ui
+
+namespace veranto::ui {
+namespace {
+
+class ActiveCounter : public ViewController {
+ public:
+  int activations = 0;
+
+ protected:
+  void viewDidLoad() override {
+    observeApplicationDidBecomeActive([this] { ++activations; });
+  }
+};
+
+TEST(ViewControllerTest, BecameActiveHandlersRunWhileTheScreenLivesAndGoWithIt) {
+  sim::SimWorld world;
+  auto screen = std::make_shared<ActiveCounter>();
+  screen->loadViewIfNeeded();
+  auto& center = world.notificationCenter();
+  EXPECT_EQ(center.observerCount(platform::kApplicationDidBecomeActive), 1u);
+  center.post(platform::kApplicationDidBecomeActive);
+  center.post(platform::kApplicationDidBecomeActive);
+  EXPECT_EQ(screen->activations, 2);
+  screen.reset();
+  EXPECT_EQ(center.observerCount(platform::kApplicationDidBecomeActive), 0u);
+  center.post(platform::kApplicationDidBecomeActive);  // nothing left to call
+}
+
+}  // namespace
+}  // namespace veranto::ui
