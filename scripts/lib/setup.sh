@@ -12,6 +12,7 @@ VERANTO_PACKAGES=(
   libgtk-4-dev libwebkitgtk-6.0-dev
   xvfb xauth xdotool iproute2
   clang libclang-rt-14-dev clang-format
+  dpkg-dev file appstream desktop-file-utils
 )
 
 veranto_missing_packages() {
