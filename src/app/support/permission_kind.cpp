@@ -1,53 +1,41 @@
 #include "app/support/permission_kind.h"
 
 namespace veranto::app {
+namespace {
+
+struct KindTexts {
+  std::string_view title;
+  std::string_view symbolName;
+  std::string_view detail;
+  std::string_view stepLabel;
+};
+
+// Indexed by raw value, in the kinds' fixed order.
+constexpr KindTexts kTexts[] = {
+    {"Location", "mappin.and.ellipse", "Show you products and suppliers that ship to your area",
+     "Location"},
+    {"Camera", "camera.fill", "Scan a product barcode and attach photos to your orders", "Camera"},
+    {"Notifications", "bell.fill", "Tell you about order updates, offers and price drops",
+     "Alerts"},
+};
+
+constexpr const KindTexts& textsOf(int raw) {
+  return kTexts[raw];
+}
+
+}  // namespace
 
 std::string_view PermissionKind::title() const {
-  switch (value_) {
-    case location:
-      return "Location";
-    case camera:
-      return "Camera";
-    case notifications:
-      return "Notifications";
-  }
-  return {};
+  return textsOf(value_).title;
 }
-
 std::string_view PermissionKind::symbolName() const {
-  switch (value_) {
-    case location:
-      return "mappin.and.ellipse";
-    case camera:
-      return "camera.fill";
-    case notifications:
-      return "bell.fill";
-  }
-  return {};
+  return textsOf(value_).symbolName;
 }
-
 std::string_view PermissionKind::detail() const {
-  switch (value_) {
-    case location:
-      return "Show you products and suppliers that ship to your area";
-    case camera:
-      return "Scan a product barcode and attach photos to your orders";
-    case notifications:
-      return "Tell you about order updates, offers and price drops";
-  }
-  return {};
+  return textsOf(value_).detail;
 }
-
 std::string_view PermissionKind::stepLabel() const {
-  switch (value_) {
-    case location:
-      return "Location";
-    case camera:
-      return "Camera";
-    case notifications:
-      return "Alerts";
-  }
-  return {};
+  return textsOf(value_).stepLabel;
 }
 
 }  // namespace veranto::app
