@@ -54,10 +54,12 @@ bool isArranged(const View& child) {
 
 class Engine {
  public:
-  Size fit(View& view, double maxWidth) const {
+  // `safe` is the view's own safe area where its placement already tells it (a bar
+  // pinned to the screen's bottom edge grows by the home-indicator inset it reaches under).
+  Size fit(View& view, double maxWidth, EdgeInsets safe = {}) const {
     const Layout& l = view.layout();
     double proposed = l.width() ? *l.width() : maxWidth;
-    Size natural = naturalSize(view, proposed);
+    Size natural = naturalSize(view, proposed, safe);
     if (l.width()) natural.width = *l.width();
     if (l.height()) natural.height = *l.height();
     if (l.minWidth()) natural.width = std::max(natural.width, *l.minWidth());
@@ -75,7 +77,7 @@ class Engine {
   }
 
  private:
-  Size naturalSize(View& view, double maxWidth) const {
+  Size naturalSize(View& view, double maxWidth, EdgeInsets safe) const {
     if (auto* label = dynamic_cast<Label*>(&view)) {
       Size s = label->sizeThatFits(maxWidth > 0 ? maxWidth : 0);
       if (maxWidth >= 0) s.width = std::min(s.width, maxWidth);
@@ -89,12 +91,12 @@ class Engine {
       if (maxWidth >= 0) s.width = std::min(s.width, maxWidth);
       return s;
     }
-    return containerSize(view, maxWidth);
+    return containerSize(view, maxWidth, safe);
   }
 
   // A plain view is as big as its pinned subviews need. Given a width, the height is the
   // one it has at exactly that width, and the width the smaller of it and the content's.
-  Size containerSize(View& view, double maxWidth) const {
+  Size containerSize(View& view, double maxWidth, EdgeInsets safe) const {
     double natural = 0;
     for (auto& child : view.subviews()) {
       if (child->layout().isEmpty()) continue;
@@ -112,7 +114,7 @@ class Engine {
     }
     for (View* child : ordered(view)) {
       if (child->layout().isEmpty()) continue;
-      height = std::max(height, verticalExtent(*child, view, placed, 0));
+      height = std::max(height, verticalExtent(*child, view, placed, safe, 0));
     }
     return {std::min(width, natural), height};
   }
@@ -133,7 +135,8 @@ class Engine {
   }
 
   double verticalExtent(View& child, View& parent,
-                        const std::vector<std::pair<View*, Rect>>& placed, int depth) const {
+                        const std::vector<std::pair<View*, Rect>>& placed, EdgeInsets safe,
+                        int depth) const {
     const Layout& l = child.layout();
     double h = 0;
     for (const auto& [v, r] : placed) {
@@ -143,11 +146,15 @@ class Engine {
     double extent = h;
     if (const auto& p = l.pin(Edge::top)) {
       extent += p->constant;
+      if (p->anchor.kind == Anchor::Kind::safeArea) extent += safe.top;
       if (auto s = siblingOf(p, parent); s && depth < 16) {
-        extent += verticalExtent(*s, parent, placed, depth + 1);
+        extent += verticalExtent(*s, parent, placed, safe, depth + 1);
       }
     }
-    if (const auto& p = l.pin(Edge::bottom); p && !isSiblingPin(p)) extent += p->constant;
+    if (const auto& p = l.pin(Edge::bottom); p && !isSiblingPin(p)) {
+      extent += p->constant;
+      if (p->anchor.kind == Anchor::Kind::safeArea) extent += safe.bottom;
+    }
     return extent;
   }
 
@@ -285,7 +292,12 @@ class Engine {
     }
     a.fixed = l.height();
     a.minimum = l.minHeight();
-    return resolve(a, [&](double) { return fit(child, childWidth).height; });
+    // The part of the parent's safe area the child reaches into, where a pinned edge
+    // already fixes it.
+    EdgeInsets own;
+    if (a.start && a.startEqual) own.top = std::max(0.0, safe.top - *a.start);
+    if (a.end && a.endEqual) own.bottom = std::max(0.0, safe.bottom - (bounds.height - *a.end));
+    return resolve(a, [&](double) { return fit(child, childWidth, own).height; });
   }
 
   static EdgeInsets childSafeArea(EdgeInsets parentSafe, Size parent, Rect child) {

@@ -32,6 +32,19 @@ TEST(SimMainQueue, DelayBoundary) {
   EXPECT_EQ(fired, 1);
 }
 
+TEST(SimMainQueue, DelayBoundaryHoldsAtAnyStartTimeDespiteRounding) {
+  for (double start : {0.0, 4.06, 34.06, 1234.567}) {
+    sim::SimMainQueue queue;
+    queue.advance(start);
+    int fired = 0;
+    queue.postDelayed(0.6, [&] { ++fired; });
+    queue.advance(0.599);
+    EXPECT_EQ(fired, 0) << start;
+    queue.advance(0.001);
+    EXPECT_EQ(fired, 1) << start;
+  }
+}
+
 TEST(SimMainQueue, TaskPostedWhileRunningRunsAtItsOwnDueTime) {
   sim::SimMainQueue queue;
   std::vector<double> times;

@@ -49,7 +49,10 @@ void SimMainQueue::drainInbox() {
 
 bool SimMainQueue::runNextDueBy(double limit) {
   drainInbox();
-  if (entries_.empty() || entries_.front().due > limit) return false;
+  // Due times and targets are sums of decimal delays: one that rounding puts a hair
+  // past the target still counts as due by it (34.06 + 0.6 against 34.06 + 0.599 + 0.001).
+  constexpr double kTolerance = 1e-9;
+  if (entries_.empty() || entries_.front().due > limit + kTolerance) return false;
   std::pop_heap(entries_.begin(), entries_.end(), Later{});
   Entry entry = std::move(entries_.back());
   entries_.pop_back();
