@@ -1,13 +1,62 @@
 #include "app/screens/splash_view_controller.h"
 
 #include "app/support/app_router.h"
+#include "app/support/brand.h"
 #include "base/weak.h"
 #include "platform/platform.h"
+#include "ui/image_view.h"
+#include "ui/label.h"
+#include "ui/stack_view.h"
 
 namespace veranto::app {
 
+using ui::Font;
+using ui::FontWeight;
+using ui::Layout;
+
 void SplashViewController::viewDidLoad() {
   view()->setBackgroundColor(base::Color::white());
+
+  auto logo = ui::ImageView::make(ui::Image::named("HalvikLogo"));
+  logo->setContentMode(ui::ContentMode::scaleAspectFit);
+  view()->addSubview(logo);
+  logo->setLayout(Layout().centerX().centerY().size(160, 160));
+
+  auto footer = makeFooter();
+  view()->addSubview(footer);
+  footer->setLayout(Layout().leading().trailing().bottom(ui::safeArea()));
+}
+
+std::shared_ptr<ui::View> SplashViewController::makeFooter() {
+  auto container = ui::View::make();
+
+  auto rule = ui::View::make();
+  rule->setBackgroundColor(Brand::hairline);
+  rule->setLayout(Layout().size(48, 1));
+
+  auto credit = ui::Label::make();
+  credit->setAttributedText({"Powered by",
+                             {.font = Font::system(12, FontWeight::medium),
+                              .color = Brand::textMuted,
+                              .kern = 1.2,
+                              .lineSpacing = std::nullopt}});
+  credit->setTextAlignment(ui::TextAlignment::center);
+
+  auto maker = ui::Label::make("Halvik Group");
+  maker->setFont(Font::system(16, FontWeight::medium));
+  maker->setTextColor(kMakerColor);
+  maker->setTextAlignment(ui::TextAlignment::center);
+
+  auto stack = ui::StackView::make(ui::Axis::vertical);
+  stack->setAlignment(ui::StackAlignment::center);
+  stack->addArrangedSubview(rule);
+  stack->setCustomSpacing(16, *rule);
+  stack->addArrangedSubview(credit);
+  stack->setCustomSpacing(4, *credit);
+  stack->addArrangedSubview(maker);
+  container->addSubview(stack);
+  stack->setLayout(Layout().edges(16, 32, 20, 32));
+  return container;
 }
 
 void SplashViewController::viewDidAppear(bool animated) {
