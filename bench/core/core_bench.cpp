@@ -1,0 +1,96 @@
+// Core benchmarks (Google Benchmark): the whole first launch in the simulation, page
+// classification and the update reply's handling. Run by scripts/bench.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/consent_view_controller.h"
+#include "app/screens/permissions_view_controller.h"
+#include "app/screens/store_view_controller.h"
+#include "app/support/page_classification.h"
+#include "app/update/update_reply.h"
+#include "backends/sim/sim_world.h"
+
+using namespace veranto;
+
+namespace {
+
+// A fresh installation online: splash, consent accepted, the permissions onboarding
+// finished, the store screen made and its start page loaded.
+void BM_FirstLaunchFlow(benchmark::State& state) {
+  for (auto _ : state) {
+    sim::SimWorld world;
+    world.setReachable(true);
+    world.launch();
+    world.deliverPathAndRun({true, {platform::InterfaceType::wifi}});
+    world.advance(2.5 + 0.28);
+    auto consent = std::dynamic_pointer_cast<app::ConsentViewController>(world.root());
+    if (!consent) state.SkipWithError("no consent screen after the splash");
+    consent->continueTapped();
+    world.advance(0.28);
+    auto permissions = std::dynamic_pointer_cast<app::PermissionsViewController>(world.root());
+    if (!permissions) state.SkipWithError("no permissions screen after the consent");
+    permissions->proceed();
+    world.advance(0.28 + 1.0);
+    if (!std::dynamic_pointer_cast<app::StoreViewController>(world.root())) {
+      state.SkipWithError("no store screen at the end of the onboarding");
+    }
+    benchmark::DoNotOptimize(world.rootChanges().size());
+  }
+}
+BENCHMARK(BM_FirstLaunchFlow)->Unit(benchmark::kMicrosecond);
+
+const std::vector<std::string>& classificationURLs() {
+  static const std::vector<std::string> urls = {
+      "https://shop.veranto.example/",
+      "https://m.shop.veranto.example/product/1?ref=home#reviews",
+      "https://shop.veranto.example.evil.example/",
+      "https://evilshop.veranto.example/",
+      "app://localhost/offline.html",
+      "https://shop.veranto.example/static/offline.html",
+      "http://127.0.0.1:8080/cart",
+      "mailto:help@veranto.example",
+  };
+  return urls;
+}
+
+// Parsing and classifying a page address, as the store screen does for every URL change.
+void BM_PageClassification(benchmark::State& state) {
+  const auto& urls = classificationURLs();
+  size_t i = 0;
+  for (auto _ : state) {
+    auto url = base::Url::parse(urls[i++ % urls.size()]);
+    bool storefront = url && app::isStorefrontPage(*url, "shop.veranto.example");
+    bool offline = app::isBundledOfflinePage(url);
+    bool trusted = app::isTrustedPage(url, "shop.veranto.example");
+    benchmark::DoNotOptimize(storefront);
+    benchmark::DoNotOptimize(offline);
+    benchmark::DoNotOptimize(trusted);
+  }
+}
+BENCHMARK(BM_PageClassification);
+
+// The update reply: status and body to the alert (or none).
+void BM_UpdateReply(benchmark::State& state) {
+  static const std::vector<platform::HttpReply> replies = {
+      {R"({"success":true,"update_available":true,"latest_version_code":46,)"
+       R"("latest_version_name":"2.1","notes":"Faster checkout.",)"
+       R"("url":"https://shop.veranto.example/app","mandatory":false})",
+       200, std::nullopt},
+      {R"({"success":true,"update_available":false})", 200, std::nullopt},
+      {R"({"success":true,"update_available":true,"latest_version_code":"46"})", 200, std::nullopt},
+      {R"(<html>Bad gateway</html>)", 502, std::nullopt},
+  };
+  size_t i = 0;
+  for (auto _ : state) {
+    auto alert = app::updateAlertForReply(replies[i++ % replies.size()], 45, "2.0");
+    benchmark::DoNotOptimize(alert);
+  }
+}
+BENCHMARK(BM_UpdateReply);
+
+}  // namespace
+
+BENCHMARK_MAIN();
