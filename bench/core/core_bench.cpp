@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/consent_view_controller.h"
-#include "app/screens/permissions_view_controller.h"
-#include "app/screens/store_view_controller.h"
 #include "app/support/page_classification.h"
 #include "app/update/update_reply.h"
+#include "backends/sim/sim_user.h"
 #include "backends/sim/sim_world.h"
 
 using namespace veranto;
@@ -22,20 +20,21 @@ namespace {
 void BM_FirstLaunchFlow(benchmark::State& state) {
   for (auto _ : state) {
     sim::SimWorld world;
+    sim::SimUser user(world);
     world.setReachable(true);
     world.launch();
     world.deliverPathAndRun({true, {platform::InterfaceType::wifi}});
     world.advance(2.5 + 0.28);
-    auto consent = std::dynamic_pointer_cast<app::ConsentViewController>(world.root());
-    if (!consent) state.SkipWithError("no consent screen after the splash");
-    consent->continueTapped();
+    user.toggle("I have read and accept the Terms of Service");
+    user.toggle("I have read and accept the Privacy Policy");
+    user.tap("Continue");
     world.advance(0.28);
-    auto permissions = std::dynamic_pointer_cast<app::PermissionsViewController>(world.root());
-    if (!permissions) state.SkipWithError("no permissions screen after the consent");
-    permissions->proceed();
-    world.advance(0.28 + 1.0);
-    if (!std::dynamic_pointer_cast<app::StoreViewController>(world.root())) {
-      state.SkipWithError("no store screen at the end of the onboarding");
+    user.tap("Allow and continue");  // every prompt is answered "allow" at once
+    world.runUntilIdle();
+    world.advance(0.35 + 0.28 + 1.0);
+    if (user.screenName() != "StoreViewController") {
+      state.SkipWithError("the first launch did not reach the store screen");
+      break;
     }
     benchmark::DoNotOptimize(world.rootChanges().size());
   }
