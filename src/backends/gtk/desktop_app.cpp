@@ -1,0 +1,237 @@
+#include "backends/gtk/desktop_app.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/support/singletons.h"
+#include "backends/gtk/desktop_platform.h"
+#include "backends/gtk/screenshot.h"
+#include "bridge/scene_delegate_forwarder.h"
+
+namespace veranto::gtk {
+
+std::string screenName(const ui::ViewController& controller) {
+  const char* mangled = typeid(controller).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+namespace {
+struct PaintWaiter {
+  std::function<void()> then;
+  GdkFrameClock* clock = nullptr;
+  gulong handler = 0;
+  bool armed = false;  // waiting for the paint: afterPaint owns it now
+};
+
+void afterPaint(GdkFrameClock* clock, gpointer data) {
+  auto* waiter = static_cast<PaintWaiter*>(data);
+  g_signal_handler_disconnect(clock, waiter->handler);
+  auto then = std::move(waiter->then);
+  g_object_unref(waiter->clock);
+  delete waiter;
+  if (then) then();
+}
+
+gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
+  auto* waiter = static_cast<PaintWaiter*>(data);
+  waiter->armed = true;
+  waiter->clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+  waiter->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(afterPaint), waiter);
+  gtk_widget_queue_draw(widget);
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void afterNextPaint(GtkWidget* widget, std::function<void()> then) {
+  auto* waiter = new PaintWaiter{std::move(then)};
+  // The tick runs in the update phase of the next frame; that frame's paint follows.
+  gtk_widget_add_tick_callback(widget, onTick, waiter, [](gpointer data) {
+    auto* waiter = static_cast<PaintWaiter*>(data);
+    if (!waiter->armed) delete waiter;  // the widget went before its next frame
+  });
+}
+
+DesktopApp::DesktopApp() {
+  application_ = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN);
+  GApplication* app = G_APPLICATION(application_);
+  g_application_add_main_option(app, "bundle", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                "Use this bundle file instead of the installed one (development)",
+                                "FILE");
+  g_application_add_main_option(app, "quit-after", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_DOUBLE,
+                                "Quit by itself after this many seconds", "SECONDS");
+  g_application_add_main_option(app, "screenshot-dir", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                "Write a PNG of the window into DIR after every screen change",
+                                "DIR");
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(onHandleLocalOptions), this);
+  g_signal_connect(app, "startup", G_CALLBACK(onStartup), this);
+  g_signal_connect(app, "activate", G_CALLBACK(onActivate), this);
+  g_signal_connect(app, "open", G_CALLBACK(onOpen), this);
+  g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), this);
+}
+
+DesktopApp::~DesktopApp() {
+  g_object_unref(application_);
+}
+
+void DesktopApp::forceLightModeEnvironment() {
+  const char* theme = g_getenv("GTK_THEME");
+  if (theme != nullptr && std::strstr(theme, ":dark") != nullptr) g_unsetenv("GTK_THEME");
+}
+
+void DesktopApp::forceLightModeSettings() {
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  }
+}
+
+int DesktopApp::run(int argc, char** argv) {
+  forceLightModeEnvironment();
+  return g_application_run(G_APPLICATION(application_), argc, argv);
+}
+
+gint DesktopApp::onHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  const gchar* bundle = nullptr;
+  if (g_variant_dict_lookup(options, "bundle", "^&ay", &bundle) && bundle)
+    self->bundlePath_ = bundle;
+  double seconds = 0;
+  if (g_variant_dict_lookup(options, "quit-after", "d", &seconds)) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+      std::fputs("veranto: --quit-after needs a positive number of seconds\n", stderr);
+      return 2;
+    }
+    self->quitAfterSeconds_ = seconds;
+  }
+  const gchar* dir = nullptr;
+  if (g_variant_dict_lookup(options, "screenshot-dir", "^&ay", &dir) && dir) {
+    self->screenshotDir_ = dir;
+    g_mkdir_with_parents(dir, 0755);
+  }
+  return -1;  // go on: register, then activate or open
+}
+
+void DesktopApp::onStartup(GApplication* application, gpointer data) {
+  // Only in the primary instance: a second launch forwards its arguments and exits.
+  auto* self = static_cast<DesktopApp*>(data);
+  forceLightModeSettings();
+  self->platform_ = makeDesktopPlatform({self->bundlePath_});
+  platform::Platform::install(self->platform_);
+  app::resetSingletons();
+  self->appDelegate_.didFinishLaunching();
+  if (self->quitAfterSeconds_ > 0) {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(self->quitAfterSeconds_ * 1000),
+        [](gpointer app) {
+          g_application_quit(G_APPLICATION(app));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(application), g_object_unref);
+  }
+}
+
+void DesktopApp::onActivate(GApplication*, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  if (!self->sceneDelegate_) {
+    self->connectScene({});
+    return;
+  }
+  // A second launch without arguments: bring the window forward.
+  for (const auto& host : self->scene_->hosts())
+    gtk_window_present(host->window());
+}
+
+void DesktopApp::onOpen(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  std::vector<platform::UrlContext> urls;
+  for (gint i = 0; i < count; ++i) {
+    gchar* uri = g_file_get_uri(files[i]);
+    if (uri != nullptr) {
+      if (auto url = base::Url::parse(uri)) urls.push_back({*url});
+      g_free(uri);
+    }
+  }
+  if (!self->sceneDelegate_) {
+    self->connectScene(urls);  // launched with URLs: they come with the connection
+    return;
+  }
+  for (const auto& host : self->scene_->hosts())
+    gtk_window_present(host->window());
+  if (!urls.empty()) self->sceneDelegate_->openURLContexts(self->scene_, urls);
+}
+
+void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
+  platform::SceneSession session;
+  auto configuration = appDelegate_.configurationForConnecting(session);
+  sceneDelegate_ = configuration.makeDelegate();
+  scene_ = std::make_shared<GtkWindowScene>(application_);
+  scene_->onHostMade = [this](const std::shared_ptr<GtkWindowHost>& host) { hostMade(host); };
+  platform::SceneConnectionOptions options;
+  options.urlContexts = urls;
+  sceneDelegate_->sceneWillConnect(scene_, session, options);
+  // The application's first activation.
+  applicationBecameActive();
+}
+
+void DesktopApp::hostMade(const std::shared_ptr<GtkWindowHost>& host) {
+  g_signal_connect(host->window(), "notify::is-active", G_CALLBACK(onWindowActive), this);
+  std::weak_ptr<GtkWindowHost> weak = host;
+  host->onRootShown = [this, weak](const std::shared_ptr<ui::ViewController>& root) {
+    if (auto strong = weak.lock()) rootShown(*strong, root);
+  };
+}
+
+void DesktopApp::rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root) {
+  if (screenshotDir_.empty() || !root) return;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%02d-", ++screenshotCount_);
+  std::string path = screenshotDir_ + "/" + prefix + screenName(*root) + ".png";
+  GtkWidget* window = GTK_WIDGET(host.window());
+  afterNextPaint(window, [window = GTK_WIDGET(g_object_ref(window)), path] {
+    writePng(window, path);
+    g_object_unref(window);
+  });
+}
+
+void DesktopApp::onWindowActive(GObject* window, GParamSpec*, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  if (gtk_window_is_active(GTK_WINDOW(window))) {
+    self->applicationBecameActive();
+  } else if (self->isActive_) {
+    self->isActive_ = false;
+    self->appDelegate_.willResignActive();
+  }
+}
+
+void DesktopApp::applicationBecameActive() {
+  if (isActive_ || !platform_) return;
+  isActive_ = true;
+  appDelegate_.didBecomeActive();
+  platform_->notificationCenter->post(platform::kApplicationDidBecomeActive);
+}
+
+void DesktopApp::onShutdown(GApplication*, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  self->appDelegate_.willTerminate();
+  for (const auto& host :
+       self->scene_ ? self->scene_->hosts() : std::vector<std::shared_ptr<GtkWindowHost>>{}) {
+    g_signal_handlers_disconnect_by_data(host->window(), self);
+  }
+  // Screens and singletons go while the platform they use still exists.
+  self->sceneDelegate_.reset();
+  self->scene_.reset();
+  app::resetSingletons();
+  bridge::SceneDelegateForwarder::installShared(nullptr);
+  platform::Platform::install(nullptr);
+  self->platform_.reset();
+}
+
+}  // namespace veranto::gtk

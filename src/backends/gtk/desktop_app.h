@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/delegates/app_delegate.h"
+#include "app/delegates/scene_delegate.h"
+#include "backends/gtk/gtk_window_scene.h"
+#include "platform/platform.h"
+
+namespace veranto::gtk {
+
+// The desktop application: a single-instance GtkApplication whose events drive the
+// app's delegates, as the phone's application object does.
+//
+//   start-up (primary instance) -> the desktop platform, AppDelegate::didFinishLaunching
+//   activate / open             -> scene connection: SceneDelegate makes the window
+//   open in a running instance  -> the window comes forward, SceneDelegate::openURLContexts
+//   the window becoming active  -> the application-did-become-active notification
+//
+// A second launch hands its arguments to the first instance and exits.
+class DesktopApp {
+ public:
+  static constexpr const char* kApplicationId = "com.orvessa.veranto";
+
+  DesktopApp();
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Runs the application until its window closes (or --quit-after); the exit status.
+  int run(int argc, char** argv);
+
+  GtkApplication* application() const { return application_; }
+
+  // Before GTK starts: a dark theme from the environment would override the light look.
+  static void forceLightModeEnvironment();
+  // Once GTK runs: the light variant of the theme.
+  static void forceLightModeSettings();
+
+ private:
+  static gint onHandleLocalOptions(GApplication* application, GVariantDict* options, gpointer self);
+  static void onStartup(GApplication* application, gpointer self);
+  static void onActivate(GApplication* application, gpointer self);
+  static void onOpen(GApplication* application, GFile** files, gint count, const gchar* hint,
+                     gpointer self);
+  static void onShutdown(GApplication* application, gpointer self);
+  static void onWindowActive(GObject* window, GParamSpec* pspec, gpointer self);
+
+  void connectScene(const std::vector<platform::UrlContext>& urls);
+  void hostMade(const std::shared_ptr<GtkWindowHost>& host);
+  void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
+  void applicationBecameActive();
+
+  GtkApplication* application_ = nullptr;
+  std::string bundlePath_;
+  double quitAfterSeconds_ = 0;
+  std::string screenshotDir_;
+  int screenshotCount_ = 0;
+
+  std::shared_ptr<platform::Platform> platform_;
+  app::AppDelegate appDelegate_;
+  std::shared_ptr<app::SceneDelegate> sceneDelegate_;
+  std::shared_ptr<GtkWindowScene> scene_;
+  bool isActive_ = false;
+};
+
+// The class name of a screen without its namespace ("SplashViewController").
+std::string screenName(const ui::ViewController& controller);
+
+// Runs `then` once the widget's window has painted its next frame.
+void afterNextPaint(GtkWidget* widget, std::function<void()> then);
+
+}  // namespace veranto::gtk

@@ -1,0 +1,63 @@
+#pragma once
+
+// Helpers for tests on the real GLib loop and GTK under Xvfb. Waits are bounded: they
+// iterate the default main context until a condition holds or a deadline passes (a GLib
+// timeout source, so the loop sleeps between events instead of spinning).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/color.h"
+#include "platform/platform.h"
+
+namespace veranto::gtktest {
+
+// Iterates the default main context until `done()` holds; false if `seconds` passed first.
+bool iterateUntil(const std::function<bool()>& done, double seconds);
+// Iterates the default main context for `seconds`.
+void iterateFor(double seconds);
+
+// GTK, started once per test program (in light mode).
+void ensureGtk();
+
+// A fresh desktop platform installed for each test, with the singletons reset; torn down
+// (screens first) at the end.
+class GtkTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  platform::Platform& platform() { return *platform_; }
+
+  std::shared_ptr<platform::Platform> platform_;
+};
+
+// What a widget shows, as pixels (un-premultiplied sRGB).
+class Picture {
+ public:
+  // Renders `widget` now; empty when it has no size yet.
+  static Picture of(GtkWidget* widget);
+  bool empty() const { return width_ == 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  base::Color at(int x, int y) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Whether two colours agree within `tolerance` per 8-bit component (alpha included).
+bool near(base::Color a, base::Color b, int tolerance = 3);
+std::string describe(base::Color color);
+
+// build/<preset>/screenshots/<name>.png, for a reviewer to look at.
+std::string screenshotPath(const std::string& name);
+
+}  // namespace veranto::gtktest

@@ -1,0 +1,138 @@
+// The window on GTK: the first root at once, later roots cross-dissolved over the
+// requested duration, the old screen released when the fade is over.
+#include <chrono>
+#include <cstdio>
+
+#include "backends/gtk/gtk_window_host.h"
+#include "backends/gtk/gtk_window_scene.h"
+#include "backends/gtk/screenshot.h"
+#include "gtk_test_support.h"
+#include "ui/window.h"
+
+using namespace veranto;
+
+namespace {
+
+// A screen of one colour that records its appearance callbacks.
+class ColourScreen : public ui::ViewController {
+ public:
+  explicit ColourScreen(base::Color colour) : colour_(colour) {}
+  int appeared = 0;
+  int disappeared = 0;
+
+ protected:
+  void viewDidLoad() override { view()->backgroundColor = colour_; }
+  void viewDidAppear(bool) override { ++appeared; }
+  void viewDidDisappear(bool) override { ++disappeared; }
+
+ private:
+  base::Color colour_;
+};
+
+class WindowHostTest : public gtktest::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    scene = std::make_shared<gtk::GtkWindowScene>(nullptr);
+    window = std::make_shared<ui::Window>(scene);
+    window->setBackgroundColor(base::Color::white());
+    host = scene->hosts().at(0);
+  }
+  void TearDown() override {
+    window.reset();
+    host.reset();
+    scene.reset();
+    GtkTest::TearDown();
+  }
+  void showFirst(const std::shared_ptr<ui::ViewController>& root) {
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(gtktest::iterateUntil(
+        [&] {
+          return gtk_widget_get_mapped(GTK_WIDGET(host->window())) &&
+                 !gtktest::Picture::of(GTK_WIDGET(host->window())).empty();
+        },
+        5.0));
+  }
+
+  std::shared_ptr<gtk::GtkWindowScene> scene;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<gtk::GtkWindowHost> host;
+};
+
+TEST_F(WindowHostTest, TheWindowIsPhoneSizedResizableAndShowsTheFirstRootAtOnce) {
+  auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
+  showFirst(red);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(host->window(), &width, &height);
+  EXPECT_EQ(width, 390);
+  EXPECT_EQ(height, 844);
+  EXPECT_TRUE(gtk_window_get_resizable(host->window()));
+  EXPECT_EQ(red->appeared, 1);
+  EXPECT_EQ(host->pageCount(), 1);
+  auto picture = gtktest::Picture::of(GTK_WIDGET(host->window()));
+  EXPECT_TRUE(gtktest::near(picture.at(195, 400), base::Color::fromHex(0xFF0000)))
+      << gtktest::describe(picture.at(195, 400));
+}
+
+TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
+  auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
+  showFirst(red);
+  std::weak_ptr<ColourScreen> old = red;
+  auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
+  std::weak_ptr<ColourScreen> next = blue;
+  red.reset();
+
+  const auto start = std::chrono::steady_clock::now();
+  window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
+                     [&] { window->setRootViewController(std::move(blue)); });
+  EXPECT_TRUE(window->isTransitioning());
+  EXPECT_EQ(host->pageCount(), 2) << "both screens are in the stack while they fade";
+
+  // Halfway the window shows a mix of both colours.
+  gtktest::iterateFor(0.14);
+  auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  EXPECT_GT(middle.red, 0.15) << gtktest::describe(middle);
+  EXPECT_GT(middle.blue, 0.15) << gtktest::describe(middle);
+
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 0.28);
+  EXPECT_LT(took, 0.8);
+  EXPECT_TRUE(old.expired()) << "the replaced screen is released after the fade";
+  ASSERT_FALSE(next.expired());
+  EXPECT_EQ(next.lock()->appeared, 1);
+  EXPECT_EQ(host->pageCount(), 1);
+  auto after = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  EXPECT_TRUE(gtktest::near(after, base::Color::fromHex(0x0000FF))) << gtktest::describe(after);
+}
+
+TEST_F(WindowHostTest, ARootReplacedDuringAFadeEndsWithOnlyTheLastOneShown) {
+  showFirst(std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000)));
+  auto green = std::make_shared<ColourScreen>(base::Color::fromHex(0x00FF00));
+  std::weak_ptr<ColourScreen> middle = green;
+  window->transition(0.28, 0, [&] { window->setRootViewController(std::move(green)); });
+  gtktest::iterateFor(0.1);
+  auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
+  auto* last = blue.get();
+  window->transition(0.28, 0, [&] { window->setRootViewController(std::move(blue)); });
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
+  EXPECT_TRUE(middle.expired());
+  EXPECT_EQ(last->appeared, 1);
+  EXPECT_EQ(host->pageCount(), 1);
+}
+
+TEST_F(WindowHostTest, AScreenshotIsAPngOfTheWindow) {
+  showFirst(std::make_shared<ColourScreen>(base::Color::fromHex(0x4F46E5)));
+  const std::string path = gtktest::screenshotPath("window-host");
+  std::remove(path.c_str());
+  ASSERT_TRUE(gtk::writePng(GTK_WIDGET(host->window()), path));
+  GdkTexture* texture = gdk_texture_new_from_filename(path.c_str(), nullptr);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(gdk_texture_get_width(texture), gtk_widget_get_width(GTK_WIDGET(host->window())));
+  g_object_unref(texture);
+  EXPECT_FALSE(gtk::writePng(GTK_WIDGET(host->window()), "/nonexistent-dir/x.png"));
+}
+
+}  // namespace
