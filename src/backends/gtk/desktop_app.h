@@ -35,6 +35,8 @@ class DesktopApp {
   int run(int argc, char** argv);
 
   GtkApplication* application() const { return application_; }
+  // The connected scene's delegate (null before the first activation).
+  const std::shared_ptr<app::SceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
 
   // Before GTK starts: a dark theme from the environment would override the light look.
   static void forceLightModeEnvironment();

@@ -1,0 +1,129 @@
+// The desktop application's entry, run for real: launch, scene connection with the URLs
+// the app was started with, the splash as the first screen, and the first activation
+// posting the application-did-become-active notification.
+#include <vector>
+
+#include "app/screens/splash_view_controller.h"
+#include "backends/gtk/desktop_app.h"
+#include "bridge/scene_delegate_forwarder.h"
+#include "gtk_test_support.h"
+#include "platform/platform.h"
+#include "ui/window.h"
+
+using namespace veranto;
+
+namespace {
+
+class RecordingForwarder final : public bridge::SceneDelegateForwarder {
+ public:
+  void sceneWillConnect(const std::shared_ptr<platform::Scene>& scene,
+                        const platform::SceneSession&,
+                        const platform::SceneConnectionOptions& options) override {
+    connections.push_back(options);
+    windowScene = scene && scene->isWindowScene();
+  }
+  std::vector<platform::SceneConnectionOptions> connections;
+  bool windowScene = false;
+};
+
+struct Observed {
+  gtk::DesktopApp* app = nullptr;
+  int becameActive = 0;
+  std::string title;
+  bool splashIsRoot = false;
+};
+
+// Notes the window's title, then quits once the launch has settled.
+void inspectAndQuit(GApplication* application, Observed& seen) {
+  GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
+  if (windows != nullptr) seen.title = gtk_window_get_title(GTK_WINDOW(windows->data));
+  const auto& delegate = seen.app->sceneDelegate();
+  seen.splashIsRoot = delegate && delegate->window &&
+                      std::dynamic_pointer_cast<app::SplashViewController>(
+                          delegate->window->rootViewController()) != nullptr;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer app) {
+        g_application_quit(G_APPLICATION(app));
+        return G_SOURCE_REMOVE;
+      },
+      application, nullptr);
+}
+
+void watch(gtk::DesktopApp& app, Observed& observed) {
+  observed.app = &app;
+  GApplication* application = G_APPLICATION(app.application());
+  // After the app's own start-up handler the platform is installed.
+  g_signal_connect_after(application, "startup", G_CALLBACK(+[](GApplication*, gpointer data) {
+                           platform::Platform::current().notificationCenter->addObserver(
+                               platform::kApplicationDidBecomeActive,
+                               [data](const platform::Notification&) {
+                                 ++static_cast<Observed*>(data)->becameActive;
+                               });
+                         }),
+                         &observed);
+  g_signal_connect_after(application, "activate",
+                         G_CALLBACK(+[](GApplication* application, gpointer data) {
+                           inspectAndQuit(application, *static_cast<Observed*>(data));
+                         }),
+                         &observed);
+  g_signal_connect_after(
+      application, "open",
+      G_CALLBACK(+[](GApplication* application, GFile**, gint, gchar*, gpointer data) {
+        inspectAndQuit(application, *static_cast<Observed*>(data));
+      }),
+      &observed);
+}
+
+class DesktopAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gtktest::ensureGtk();
+    forwarder = std::make_shared<RecordingForwarder>();
+    bridge::SceneDelegateForwarder::installShared(forwarder);
+  }
+  std::shared_ptr<RecordingForwarder> forwarder;
+};
+
+TEST_F(DesktopAppTest, LaunchConnectsTheSceneWithTheSplashAndBecomesActiveOnce) {
+  gtk::DesktopApp app;
+  Observed observed;
+  watch(app, observed);
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
+                          const_cast<char*>("10")};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  ASSERT_EQ(forwarder->connections.size(), 1u);
+  EXPECT_TRUE(forwarder->windowScene);
+  EXPECT_TRUE(forwarder->connections[0].urlContexts.empty());
+  EXPECT_EQ(observed.title, "veranto");
+  EXPECT_TRUE(observed.splashIsRoot);
+  EXPECT_EQ(observed.becameActive, 1);
+  EXPECT_FALSE(platform::Platform::isInstalled()) << "shutdown tears the platform down";
+}
+
+TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {
+  gtk::DesktopApp app;
+  Observed observed;
+  watch(app, observed);
+  std::vector<char*> argv{const_cast<char*>("veranto"),
+                          const_cast<char*>("https://shop.example/p/1?x=2")};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  ASSERT_EQ(forwarder->connections.size(), 1u);
+  ASSERT_EQ(forwarder->connections[0].urlContexts.size(), 1u);
+  EXPECT_EQ(forwarder->connections[0].urlContexts[0].url.string(), "https://shop.example/p/1?x=2");
+}
+
+TEST_F(DesktopAppTest, ADarkThemeFromTheEnvironmentIsDropped) {
+  g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
+  gtk::DesktopApp::forceLightModeEnvironment();
+  EXPECT_EQ(g_getenv("GTK_THEME"), nullptr);
+  g_setenv("GTK_THEME", "Adwaita", TRUE);
+  gtk::DesktopApp::forceLightModeEnvironment();
+  EXPECT_STREQ(g_getenv("GTK_THEME"), "Adwaita");
+  g_unsetenv("GTK_THEME");
+  gboolean dark = TRUE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  EXPECT_FALSE(dark);
+}
+
+}  // namespace
