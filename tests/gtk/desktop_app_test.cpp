@@ -1,6 +1,7 @@
 // The desktop application's entry, run for real: launch, scene connection with the URLs
 // the app was started with, the splash as the first screen, and the first activation
 // posting the application-did-become-active notification.
+#include <filesystem>
 #include <vector>
 
 #include "app/screens/splash_view_controller.h"
@@ -79,9 +80,19 @@ class DesktopAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gtktest::ensureGtk();
+    // The app's defaults file goes to a folder of this test's own.
+    config = g_dir_make_tmp("veranto-app-XXXXXX", nullptr);
+    ASSERT_NE(config, nullptr);
+    g_setenv("XDG_CONFIG_HOME", config, TRUE);
     forwarder = std::make_shared<RecordingForwarder>();
     bridge::SceneDelegateForwarder::installShared(forwarder);
   }
+  void TearDown() override {
+    g_unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(config);
+    g_free(config);
+  }
+  gchar* config = nullptr;
   std::shared_ptr<RecordingForwarder> forwarder;
 };
 

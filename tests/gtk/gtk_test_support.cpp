@@ -10,6 +10,7 @@
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/screenshot.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "ui/toolkit.h"
 
 namespace veranto::gtktest {
 
@@ -47,7 +48,9 @@ void ensureGtk() {
 
 void GtkTest::SetUp() {
   ensureGtk();
-  platform_ = gtk::makeDesktopPlatform({});
+  gtk::DesktopPlatformOptions options;
+  options.defaultsInMemory = true;
+  platform_ = gtk::makeDesktopPlatform(options);
   platform::Platform::install(platform_);
   app::resetSingletons();
 }
@@ -57,6 +60,7 @@ void GtkTest::TearDown() {
   bridge::SceneDelegateForwarder::installShared(nullptr);
   // Let windows finish going before the platform (and its main queue) goes.
   iterateFor(0.02);
+  ui::Toolkit::install(nullptr);
   platform::Platform::install(nullptr);
   platform_.reset();
 }

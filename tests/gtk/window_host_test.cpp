@@ -21,7 +21,7 @@ class ColourScreen : public ui::ViewController {
   int disappeared = 0;
 
  protected:
-  void viewDidLoad() override { view()->backgroundColor = colour_; }
+  void viewDidLoad() override { view()->setBackgroundColor(colour_); }
   void viewDidAppear(bool) override { ++appeared; }
   void viewDidDisappear(bool) override { ++disappeared; }
 

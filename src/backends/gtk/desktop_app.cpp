@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "app/support/singletons.h"
+#include "app/support/store_config.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/screenshot.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "ui/toolkit.h"
 
 namespace veranto::gtk {
 
@@ -95,7 +97,8 @@ void DesktopApp::forceLightModeSettings() {
 
 int DesktopApp::run(int argc, char** argv) {
   forceLightModeEnvironment();
-  return g_application_run(G_APPLICATION(application_), argc, argv);
+  const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+  return failed_ ? 1 : status;
 }
 
 gint DesktopApp::onHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) {
@@ -123,9 +126,18 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   // Only in the primary instance: a second launch forwards its arguments and exits.
   auto* self = static_cast<DesktopApp*>(data);
   forceLightModeSettings();
-  self->platform_ = makeDesktopPlatform({self->bundlePath_});
+  DesktopPlatformOptions options;
+  options.bundlePath = self->bundlePath_;
+  self->platform_ = makeDesktopPlatform(options);
   platform::Platform::install(self->platform_);
   app::resetSingletons();
+  if (auto error = app::StoreConfig::startupError()) {
+    // Without a store host there is nothing to show: say so and end.
+    std::fprintf(stderr, "%s\n", error->c_str());
+    self->failed_ = true;
+    g_application_quit(application);
+    return;
+  }
   self->appDelegate_.didFinishLaunching();
   if (self->quitAfterSeconds_ > 0) {
     g_timeout_add_full(
@@ -140,6 +152,7 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
 
 void DesktopApp::onActivate(GApplication*, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
+  if (self->failed_) return;
   if (!self->sceneDelegate_) {
     self->connectScene({});
     return;
@@ -151,6 +164,7 @@ void DesktopApp::onActivate(GApplication*, gpointer data) {
 
 void DesktopApp::onOpen(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
+  if (self->failed_) return;
   std::vector<platform::UrlContext> urls;
   for (gint i = 0; i < count; ++i) {
     gchar* uri = g_file_get_uri(files[i]);
@@ -230,6 +244,7 @@ void DesktopApp::onShutdown(GApplication*, gpointer data) {
   self->scene_.reset();
   app::resetSingletons();
   bridge::SceneDelegateForwarder::installShared(nullptr);
+  ui::Toolkit::install(nullptr);
   platform::Platform::install(nullptr);
   self->platform_.reset();
 }

@@ -68,6 +68,7 @@ class DesktopApp {
   std::shared_ptr<app::SceneDelegate> sceneDelegate_;
   std::shared_ptr<GtkWindowScene> scene_;
   bool isActive_ = false;
+  bool failed_ = false;  // the bundle names no usable store host
 };
 
 // The class name of a screen without its namespace ("SplashViewController").

@@ -2,13 +2,17 @@
 
 #include <glib.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
+#include "app/support/bundle_file.h"
+#include "backends/curl/curl_http_client.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"
+#include "backends/gtk/gtk_toolkit.h"
 #include "backends/gtk/standin_services.h"
 #include "backends/gtk/wall_clock.h"
+#include "backends/linux/linux_device.h"
+#include "backends/linux/linux_path_monitor.h"
+#include "backends/linux/linux_reachability.h"
+#include "backends/posix/file_key_value_store.h"
 #include "backends/posix/thread_serial_queue.h"
 
 #ifndef VERANTO_INSTALL_DATADIR
@@ -19,11 +23,6 @@
 #endif
 
 namespace veranto::gtk {
-namespace {
-bool fileExists(const std::string& path) {
-  return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
-}
-}  // namespace
 
 std::string dataDirectory() {
   if (const char* overridden = g_getenv("VERANTO_DATA_DIR"); overridden && *overridden) {
@@ -31,28 +30,9 @@ std::string dataDirectory() {
   }
   const std::string installed = VERANTO_INSTALL_DATADIR;
   const std::string buildTree = VERANTO_BUILD_DATADIR;
-  if (fileExists(installed + "/bundle.json") || buildTree.empty()) return installed;
+  const std::string bundle = installed + "/bundle.json";
+  if (g_file_test(bundle.c_str(), G_FILE_TEST_IS_REGULAR) || buildTree.empty()) return installed;
   return buildTree;
-}
-
-std::shared_ptr<const platform::InfoDictionary> loadBundleFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  nlohmann::json json = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return nullptr;
-  auto bundle = std::make_shared<platform::InfoDictionary>();
-  for (const auto& [key, value] : json.items()) {
-    if (value.is_string()) {
-      bundle->values[key] = value.get<std::string>();
-    } else if (value.is_boolean()) {
-      bundle->values[key] = value.get<bool>();
-    } else if (value.is_number_integer()) {
-      bundle->values[key] = value.get<std::int64_t>();
-    } else if (value.is_number()) {
-      bundle->values[key] = value.get<double>();
-    }
-  }
-  return bundle;
 }
 
 std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options) {
@@ -67,17 +47,26 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
 
   const std::string bundlePath =
       options.bundlePath.empty() ? dataDirectory() + "/bundle.json" : options.bundlePath;
-  platform->bundle = loadBundleFile(bundlePath);
+  platform->bundle =
+      std::make_shared<const platform::InfoDictionary>(app::readBundleFile(bundlePath));
 
-  platform->defaults = std::make_shared<standin::MemoryDefaults>();
-  platform->http = std::make_shared<standin::NoHttpClient>();
-  platform->makePathMonitor = [] { return std::make_shared<standin::RouteTablePathMonitor>(); };
-  platform->reachability = std::make_shared<standin::RouteTableReachability>();
-  platform->device = std::make_shared<standin::BasicDevice>();
+  std::filesystem::path defaults;
+  if (!options.defaultsInMemory) {
+    defaults = options.defaultsFolder.empty() ? posix::FileKeyValueStore::defaultFolder()
+                                              : std::filesystem::path(options.defaultsFolder);
+  }
+  platform->defaults = std::make_shared<posix::FileKeyValueStore>(defaults);
+  platform->http = std::make_shared<curl::CurlHttpClient>();
+  platform->makePathMonitor = [] { return std::make_shared<linuxos::LinuxPathMonitor>(); };
+  platform->reachability = std::make_shared<linuxos::LinuxReachability>();
+  platform->device = std::make_shared<linuxos::LinuxDevice>();
+  platform->system = std::make_shared<GtkSystemServices>();
+  // Until the desktop's own permission prompts arrive.
   platform->location = std::make_shared<standin::AllowingLocationServices>(queue);
   platform->camera = std::make_shared<standin::AllowingCamera>(queue);
   platform->notifications = std::make_shared<standin::AllowingNotifications>(queue);
-  platform->system = std::make_shared<GtkSystemServices>();
+
+  ui::Toolkit::install(std::make_shared<GtkToolkit>());
   return platform;
 }
 

@@ -5,7 +5,10 @@
 
 #include "backends/gtk/css.h"
 #include "backends/gtk/renderer.h"
+#include "backends/gtk/view_widget.h"
+#include "ui/alert_controller.h"
 #include "ui/view_controller.h"
+#include "ui/window.h"
 
 namespace veranto::gtk {
 
@@ -18,8 +21,30 @@ struct GtkWindowHost::Transition {
   std::weak_ptr<ui::ViewController> root;
 };
 
-GtkWindowHost::GtkWindowHost(GtkApplication* application)
-    : renderer_(std::make_unique<Renderer>()) {
+namespace {
+void onDragBegin(GtkGestureDrag*, double x, double y, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->edgeDragBegin(x, y);
+}
+void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->edgeDragUpdate(dx, dy);
+}
+void onDragEnd(GtkGestureDrag*, double, double, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->edgeDragEnd();
+}
+void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->edgeDragCancel();
+}
+gboolean onBackShortcut(GtkWidget*, GVariant*, gpointer self) {
+  static_cast<GtkWindowHost*>(self)->completedEdgeSwipe();
+  return TRUE;
+}
+void onBackButton(GtkGestureClick* gesture, int, double, double, gpointer self) {
+  gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+  static_cast<GtkWindowHost*>(self)->completedEdgeSwipe();
+}
+}  // namespace
+
+GtkWindowHost::GtkWindowHost(GtkApplication* application) {
   GtkWidget* window = application ? gtk_application_window_new(application) : gtk_window_new();
   window_ = GTK_WINDOW(g_object_ref_sink(window));
   gtk_window_set_default_size(window_, kDefaultWidth, kDefaultHeight);
@@ -36,6 +61,41 @@ GtkWindowHost::GtkWindowHost(GtkApplication* application)
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
   transitionHandler_ = g_signal_connect(stack_, "notify::transition-running",
                                         G_CALLBACK(&GtkWindowHost::onTransitionRunning), this);
+
+  // The edge pan sees every drag first, the web view's included.
+  edgeDrag_ = gtk_gesture_drag_new();
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(edgeDrag_), GTK_PHASE_CAPTURE);
+  g_signal_connect(edgeDrag_, "drag-begin", G_CALLBACK(onDragBegin), this);
+  g_signal_connect(edgeDrag_, "drag-update", G_CALLBACK(onDragUpdate), this);
+  g_signal_connect(edgeDrag_, "drag-end", G_CALLBACK(onDragEnd), this);
+  g_signal_connect(edgeDrag_, "cancel", G_CALLBACK(onDragCancel), this);
+  addController(GTK_EVENT_CONTROLLER(edgeDrag_));
+
+  GtkEventController* shortcuts = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(shortcuts),
+      gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Alt>Left"),
+                       gtk_callback_action_new(onBackShortcut, this, nullptr)));
+  addController(shortcuts);
+
+  GtkGesture* back = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(back), 8);  // the mouse's back button
+  g_signal_connect(back, "pressed", G_CALLBACK(onBackButton), this);
+  addController(GTK_EVENT_CONTROLLER(back));
+
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                  gpointer self) -> gboolean {
+                     return static_cast<GtkWindowHost*>(self)->handleAlertKey(key);
+                   }),
+                   this);
+  addController(keys);
+}
+
+void GtkWindowHost::addController(GtkEventController* controller) {
+  controllers_.push_back(controller);
+  gtk_widget_add_controller(GTK_WIDGET(window_), controller);
 }
 
 GtkWindowHost::~GtkWindowHost() {
@@ -46,8 +106,20 @@ GtkWindowHost::~GtkWindowHost() {
   }
   // Completions are dropped with the host: the window they belong to is going too.
   transitions_.clear();
+  for (auto& layer : layers_)
+    g_object_unref(layer.widget);
+  layers_.clear();
+  // Our controllers call back into this host: they go before it does.
+  for (GtkEventController* controller : controllers_)
+    gtk_widget_remove_controller(GTK_WIDGET(window_), controller);
+  controllers_.clear();
   gtk_window_destroy(window_);
   g_object_unref(window_);
+}
+
+void GtkWindowHost::attach(ui::Window& window) {
+  uiWindow_ = &window;
+  window.setSize({kDefaultWidth, kDefaultHeight});
 }
 
 void GtkWindowHost::setBackgroundColor(base::Color color) {
@@ -74,7 +146,7 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ui::ViewController>& root, do
                              std::function<void()> completion) {
   GtkWidget* old = currentPage();
   GtkWidget* page =
-      root ? renderer_->render(root->view()) : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      root ? Renderer::makePage(root->view()) : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_stack_add_child(stack_, page);
 
   const guint ms = duration > 0 ? static_cast<guint>(std::lround(duration * 1000)) : 0;
@@ -84,7 +156,7 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ui::ViewController>& root, do
     gtk_stack_set_transition_type(stack_, GTK_STACK_TRANSITION_TYPE_CROSSFADE);
     if (old != nullptr) gtk_stack_remove(stack_, old);
     if (completion) completion();
-    if (onRootShown) onRootShown(root);
+    if (onRootShown && root) onRootShown(root);
     return;
   }
 
@@ -140,6 +212,165 @@ void GtkWindowHost::finish(Transition* transition) {
   if (self && self->onRootShown && self->transitions_.empty()) {
     if (auto root = done->root.lock()) self->onRootShown(root);
   }
+}
+
+// --- presented controllers --------------------------------------------------------------
+
+void GtkWindowHost::present(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
+  if (!controller) return;
+  GtkWidget* layer = Renderer::makePage(controller->view());
+  g_object_ref_sink(layer);
+  layers_.push_back({controller, layer});
+  gtk_overlay_add_overlay(overlay_, layer);
+  gtk_overlay_set_measure_overlay(overlay_, layer, FALSE);
+  if (animated) {
+    gtk_widget_set_opacity(layer, 0);
+    refreshOpacity(layer, true, 0.2);
+  }
+  updateModality();
+  // The default button has the keyboard focus, so Enter presses it.
+  gtk_widget_child_focus(layer, GTK_DIR_TAB_FORWARD);
+}
+
+void GtkWindowHost::dismiss(const std::shared_ptr<ui::ViewController>& controller, bool) {
+  auto it = std::find_if(layers_.begin(), layers_.end(),
+                         [&](const Layer& layer) { return layer.controller.lock() == controller; });
+  if (it == layers_.end()) return;
+  GtkWidget* widget = it->widget;
+  layers_.erase(it);
+  if (gtk_widget_get_parent(widget) == GTK_WIDGET(overlay_))
+    gtk_overlay_remove_overlay(overlay_, widget);
+  g_object_unref(widget);
+  updateModality();
+}
+
+void GtkWindowHost::updateModality() {
+  // Beneath a presented controller nothing takes pointer or keyboard input.
+  const bool modal = !layers_.empty();
+  gtk_widget_set_can_target(GTK_WIDGET(stack_), !modal);
+  gtk_widget_set_can_focus(GTK_WIDGET(stack_), !modal);
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    const bool top = i + 1 == layers_.size();
+    gtk_widget_set_can_target(layers_[i].widget, top);
+    gtk_widget_set_can_focus(layers_[i].widget, top);
+  }
+  if (!modal) gtk_window_set_focus(window_, nullptr);
+}
+
+bool GtkWindowHost::handleAlertKey(guint key) {
+  if (layers_.empty()) return false;
+  auto alert = std::dynamic_pointer_cast<ui::AlertController>(layers_.back().controller.lock());
+  if (!alert) return false;
+  const auto& actions = alert->actions();
+  if (key == GDK_KEY_Escape) {
+    // The cancel button, when there is one; an alert without one stays.
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      if (actions[i].style == ui::AlertActionStyle::cancel) {
+        alert->performAction(i);
+        return true;
+      }
+    }
+    return true;
+  }
+  if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      if (actions[i].style == ui::AlertActionStyle::defaultStyle) {
+        alert->performAction(i);
+        return true;
+      }
+    }
+    if (!actions.empty()) alert->performAction(std::size_t{0});
+    return true;
+  }
+  return false;
+}
+
+// --- the edge pan -----------------------------------------------------------------------
+
+namespace {
+std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> findEdgeRecognizer(ui::View& view) {
+  for (const auto& recognizer : view.gestureRecognizers()) {
+    auto edge = std::dynamic_pointer_cast<ui::ScreenEdgePanGestureRecognizer>(recognizer);
+    if (edge && edge->isEnabled() && (edge->edges() & ui::kRectEdgeLeft) != 0) return edge;
+  }
+  for (const auto& child : view.subviews()) {
+    if (child->isHidden()) continue;
+    if (auto edge = findEdgeRecognizer(*child)) return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> GtkWindowHost::edgeRecognizer() const {
+  if (uiWindow_ == nullptr || !layers_.empty()) return nullptr;
+  auto root = uiWindow_->rootViewController();
+  if (!root || !root->isViewLoaded()) return nullptr;
+  return findEdgeRecognizer(*root->view());
+}
+
+void GtkWindowHost::edgeDragBegin(double x, double) {
+  edgeState_ = EdgeState::idle;
+  edge_.reset();
+  auto recognizer = x <= kEdgeWidth ? edgeRecognizer() : nullptr;
+  if (!recognizer) {
+    if (edgeDrag_) gtk_gesture_set_state(edgeDrag_, GTK_EVENT_SEQUENCE_DENIED);
+    return;
+  }
+  edge_ = std::move(recognizer);
+  edgeState_ = EdgeState::tracking;
+}
+
+void GtkWindowHost::edgeDragUpdate(double dx, double dy) {
+  if (!edge_) return;
+  auto recognizer = edge_;  // the targets may replace the screen
+  if (edgeState_ == EdgeState::tracking) {
+    const bool rightward = dx >= kEdgePanBeginDistance && std::abs(dy) < dx;
+    const bool elsewhere = std::abs(dy) >= kEdgePanBeginDistance || dx <= -kEdgePanBeginDistance;
+    if (rightward) {
+      edgeState_ = EdgeState::began;
+      // From now on the drag is the swipe's: what lies beneath hears no more of it.
+      if (edgeDrag_) gtk_gesture_set_state(edgeDrag_, GTK_EVENT_SEQUENCE_CLAIMED);
+      recognizer->setState(ui::GestureState::began);
+    } else if (elsewhere) {
+      edgeState_ = EdgeState::idle;
+      edge_.reset();
+      if (edgeDrag_) gtk_gesture_set_state(edgeDrag_, GTK_EVENT_SEQUENCE_DENIED);
+      recognizer->setState(ui::GestureState::failed);
+      recognizer->setState(ui::GestureState::possible);
+    }
+    return;
+  }
+  if (edgeState_ == EdgeState::began) recognizer->setState(ui::GestureState::changed);
+}
+
+void GtkWindowHost::edgeDragEnd() {
+  auto recognizer = std::move(edge_);
+  const EdgeState state = edgeState_;
+  edgeState_ = EdgeState::idle;
+  if (!recognizer) return;
+  // A drag that never began (a click at the edge, a short wiggle) fails.
+  recognizer->setState(state == EdgeState::began ? ui::GestureState::ended
+                                                 : ui::GestureState::failed);
+  recognizer->setState(ui::GestureState::possible);
+}
+
+void GtkWindowHost::edgeDragCancel() {
+  auto recognizer = std::move(edge_);
+  const EdgeState state = edgeState_;
+  edgeState_ = EdgeState::idle;
+  if (!recognizer) return;
+  recognizer->setState(state == EdgeState::began ? ui::GestureState::cancelled
+                                                 : ui::GestureState::failed);
+  recognizer->setState(ui::GestureState::possible);
+}
+
+void GtkWindowHost::completedEdgeSwipe() {
+  if (edgeState_ != EdgeState::idle) return;  // a real swipe is under way
+  auto recognizer = edgeRecognizer();
+  if (!recognizer) return;
+  recognizer->setState(ui::GestureState::began);
+  recognizer->setState(ui::GestureState::ended);
+  recognizer->setState(ui::GestureState::possible);
 }
 
 }  // namespace veranto::gtk

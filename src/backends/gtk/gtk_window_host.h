@@ -6,16 +6,22 @@
 #include <memory>
 #include <vector>
 
+#include "ui/gesture_recognizer.h"
 #include "ui/window_host.h"
 
 namespace veranto::gtk {
 
-class Renderer;
-
-// Realises one ui::Window as a GtkWindow: the root screens are pages of a GtkStack that
-// cross-fades between them; an overlay above the stack holds what floats over a screen.
+// Realises one ui::Window as a GtkWindow. Root screens are pages of a GtkStack that
+// cross-fades between them; presented controllers (alerts) are modal layers of an overlay
+// above the stack:
 //
-//   window ── overlay ── stack ── page per root screen (the old one leaves after the fade)
+//   window ── overlay ── stack ── a page per root screen (the old one leaves after the fade)
+//                    └── a layer per presented alert (input to the screen beneath blocked)
+//
+// Input the window turns into the view layer's gestures: a drag from the left edge is the
+// screen's edge pan (it begins after 16 px of mostly rightward travel, else it fails);
+// Alt+Left and the mouse's back button are a completed edge swipe. With an alert up,
+// Escape presses its cancel button (if it has one) and Enter its default one.
 //
 // The host owns the GtkWindow and destroys it when it goes.
 class GtkWindowHost final : public ui::WindowHost,
@@ -23,6 +29,8 @@ class GtkWindowHost final : public ui::WindowHost,
  public:
   static constexpr int kDefaultWidth = 390;
   static constexpr int kDefaultHeight = 844;
+  static constexpr double kEdgeWidth = 20;  // where an edge pan may start
+  static constexpr double kEdgePanBeginDistance = 16;
 
   // `application` may be null (tests): the window then belongs to no application.
   explicit GtkWindowHost(GtkApplication* application);
@@ -30,10 +38,13 @@ class GtkWindowHost final : public ui::WindowHost,
   GtkWindowHost(const GtkWindowHost&) = delete;
   GtkWindowHost& operator=(const GtkWindowHost&) = delete;
 
+  void attach(ui::Window& window) override;
   void setBackgroundColor(base::Color color) override;
   void makeKeyAndVisible() override;
   void showRoot(const std::shared_ptr<ui::ViewController>& root, double duration,
                 std::function<void()> completion) override;
+  void present(const std::shared_ptr<ui::ViewController>& controller, bool animated) override;
+  void dismiss(const std::shared_ptr<ui::ViewController>& controller, bool animated) override;
 
   GtkWindow* window() const { return window_; }
   GtkStack* stack() const { return stack_; }
@@ -43,6 +54,18 @@ class GtkWindowHost final : public ui::WindowHost,
   // Pages still in the stack: the current one, plus those fading out.
   int pageCount() const;
   bool isTransitioning() const { return !transitions_.empty(); }
+  // Layers of presented controllers, bottom first.
+  int layerCount() const { return static_cast<int>(layers_.size()); }
+  GtkWidget* topLayer() const { return layers_.empty() ? nullptr : layers_.back().widget; }
+
+  // The edge pan's handlers, as the window's drag gesture calls them (also for tests
+  // that drive a drag without a pointer): offsets are from the start point.
+  void edgeDragBegin(double x, double y);
+  void edgeDragUpdate(double dx, double dy);
+  void edgeDragEnd();
+  void edgeDragCancel();
+  // Alt+Left, the back button: an edge swipe that begins and ends at once.
+  void completedEdgeSwipe();
 
   // Called after every completed root change with the root now shown (the desktop app
   // writes screenshots from here).
@@ -50,17 +73,31 @@ class GtkWindowHost final : public ui::WindowHost,
 
  private:
   struct Transition;
+  struct Layer {
+    std::weak_ptr<ui::ViewController> controller;
+    GtkWidget* widget;  // our reference
+  };
   void finish(Transition* transition);
   void finishAll();
+  void updateModality();
+  std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edgeRecognizer() const;
+  bool handleAlertKey(guint key);
+  void addController(GtkEventController* controller);
   static void onTransitionRunning(GObject* stack, GParamSpec* pspec, gpointer self);
 
+  ui::Window* uiWindow_ = nullptr;
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
   GtkStack* stack_ = nullptr;
-  GtkCssProvider* background_ = nullptr;
   gulong transitionHandler_ = 0;
-  std::unique_ptr<Renderer> renderer_;
   std::vector<std::unique_ptr<Transition>> transitions_;
+  std::vector<Layer> layers_;
+
+  enum class EdgeState { idle, tracking, began };
+  EdgeState edgeState_ = EdgeState::idle;
+  std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edge_;
+  GtkGesture* edgeDrag_ = nullptr;                // owned by the window
+  std::vector<GtkEventController*> controllers_;  // ours, on the window
 };
 
 }  // namespace veranto::gtk

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "ui/image_view.h"
+
+namespace veranto::gtk {
+
+// The pictures behind ui::Image names: the app's own assets (SVG files in the data
+// folder's assets/, drawn for this app) and the phone's system symbols, each mapped to
+// the closest symbolic icon of the icon theme.
+
+// The symbolic icon names tried for a system symbol, best first (empty when unmapped).
+const std::vector<std::string>& iconNamesForSymbol(const std::string& symbol);
+// A glyph drawn in the tint colour when the icon theme has none of those icons.
+std::string fallbackGlyphForSymbol(const std::string& symbol);
+
+// The asset's file, or empty when it is not shipped.
+std::string assetPath(const std::string& name);
+
+// A texture of the asset at `width` x `height` pixels (its aspect ratio kept), cached;
+// null when missing. The cache keeps the reference.
+GdkTexture* assetTexture(const std::string& name, int width, int height);
+
+// The icon of the theme for a symbol at `size` pixels, or null (unref when done).
+GtkIconPaintable* symbolIcon(GtkWidget* widget, const std::string& symbol, int size);
+
+}  // namespace veranto::gtk
