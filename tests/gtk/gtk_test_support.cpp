@@ -1,5 +1,6 @@
 #include "gtk_test_support.h"
 
+#include <gdk/x11/gdkx.h>
 #include <glib.h>
 
 #include <cmath>
@@ -110,6 +111,81 @@ std::string screenshotPath(const std::string& name) {
   const std::string dir = std::string(VERANTO_BINARY_DIR) + "/screenshots";
   g_mkdir_with_parents(dir.c_str(), 0755);
   return dir + "/" + name + ".png";
+}
+
+bool nextFrame(GtkWidget* widget) {
+  bool painted = false;
+  gtk::afterNextPaint(widget, [&painted] { painted = true; });
+  return iterateUntil([&] { return painted; }, 2.0);
+}
+
+namespace {
+std::string windowId(GtkWindow* window) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return {};
+  return std::to_string(gdk_x11_surface_get_xid(surface));
+}
+
+bool xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (auto& a : copies)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gint status = -1;
+  GError* error = nullptr;
+  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                nullptr, nullptr, nullptr, &status, &error);
+  if (error != nullptr) {
+    ADD_FAILURE() << "xdotool: " << error->message;
+    g_error_free(error);
+  }
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+std::string number(double value) {
+  return std::to_string(static_cast<int>(std::lround(value)));
+}
+}  // namespace
+
+bool click(GtkWindow* window, double x, double y) {
+  const std::string id = windowId(window);
+  if (id.empty()) return false;
+  return xdotool({"mousemove", "--window", id, number(x), number(y), "click", "1"});
+}
+
+bool drag(GtkWindow* window, double fromX, double fromY, double toX, double toY) {
+  const std::string id = windowId(window);
+  if (id.empty()) return false;
+  std::vector<std::string> args{"mousemove",   "--window",  id, number(fromX),
+                                number(fromY), "mousedown", "1"};
+  // A few steps on the way, as a hand moves.
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;
+    for (const auto& a : {std::string("mousemove"), std::string("--window"), id,
+                          number(fromX + (toX - fromX) * t), number(fromY + (toY - fromY) * t)})
+      args.push_back(a);
+  }
+  args.push_back("mouseup");
+  args.push_back("1");
+  return xdotool(args);
+}
+
+bool key(GtkWindow* window, const std::string& keys) {
+  const std::string id = windowId(window);
+  if (id.empty()) return false;
+  // XTEST key events go to the focused window (events sent to a window are marked as
+  // synthetic).
+  return xdotool({"windowfocus", "--sync", id}) && xdotool({"key", keys});
+}
+
+bool backButton(GtkWindow* window, double x, double y) {
+  const std::string id = windowId(window);
+  if (id.empty()) return false;
+  return xdotool({"mousemove", "--window", id, number(x), number(y), "click", "8"});
 }
 
 }  // namespace veranto::gtktest

@@ -60,4 +60,16 @@ std::string describe(base::Color color);
 // build/<preset>/screenshots/<name>.png, for a reviewer to look at.
 std::string screenshotPath(const std::string& name);
 
+// Iterates until `widget`'s window has painted a new frame (bounded).
+bool nextFrame(GtkWidget* widget);
+
+// Real input through the X server (xdotool's XTEST events), at window coordinates.
+// The events are queued when the call returns; iterate the loop to deliver them.
+bool click(GtkWindow* window, double x, double y);
+bool drag(GtkWindow* window, double fromX, double fromY, double toX, double toY);
+// Keys by xdotool name ("Escape", "Return", "alt+Left"), to the window (focused first).
+bool key(GtkWindow* window, const std::string& keys);
+// A press of the mouse's back button (8).
+bool backButton(GtkWindow* window, double x, double y);
+
 }  // namespace veranto::gtktest

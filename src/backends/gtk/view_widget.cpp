@@ -771,15 +771,17 @@ void refreshWebContent(GtkWidget* widget) {
 }
 
 void frameChanged(GtkWidget* widget) {
-  if (ViewWidgetState* state = stateOf(widget)) {
-    if (auto* toolkit = GtkToolkit::current(); toolkit && toolkit->isLayingOut()) return;
-    if (state->scrollContent) {
+  ViewWidgetState* state = stateOf(widget);
+  if (state == nullptr) return;
+  // A scroll view's content tells the viewport its new height when the scroll view is
+  // allocated; anything else is placed again by its parent.
+  if (state->scrollContent) {
+    if (auto* toolkit = GtkToolkit::current(); !toolkit || !toolkit->isLayingOut()) {
       gtk_widget_queue_resize(widget);
-      return;
     }
+    return;
   }
   if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_widget_queue_allocate(parent);
-  gtk_widget_queue_allocate(widget);
 }
 
 }  // namespace veranto::gtk
