@@ -6,6 +6,7 @@
 #include "app/screens/store_page_scripts.h"
 #include "app/support/network_monitor.h"
 #include "app/support/page_classification.h"
+#include "app/support/page_message.h"
 #include "app/support/prefs.h"
 #include "app/support/store_config.h"
 #include "app/update/update_checker.h"
@@ -220,11 +221,7 @@ void StoreViewController::installScripts() {
 
 void StoreViewController::didReceiveScriptMessage(platform::UserContentController&,
                                                   const platform::ScriptMessage& message) {
-  if (message.name != kMessageHandlerName) return;
-  if (!message.body.isDictionary()) return;
-  const platform::ScriptValue* action = message.body.find("action");
-  if (action == nullptr || !action->isText()) return;
-  if (action->textValue() == kOpenNetworkSettingsAction) openNetworkSettings();
+  if (pageActionFor(message) == PageAction::openNetworkSettings) openNetworkSettings();
 }
 
 void StoreViewController::openNetworkSettings() {

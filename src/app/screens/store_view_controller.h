@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/support/page_message.h"
 #include "base/url.h"
 #include "bridge/bridge_view_controller.h"
 #include "platform/observation.h"
@@ -28,8 +29,7 @@ class StoreViewController : public bridge::BridgeViewController,
                             public ui::GestureRecognizerDelegate,
                             public platform::ScriptMessageHandler {
  public:
-  static constexpr const char* kMessageHandlerName = "nuvoNative";
-  static constexpr const char* kOpenNetworkSettingsAction = "openNetworkSettings";
+  static constexpr const char* kMessageHandlerName = kPageMessageHandlerName;
   static constexpr double kRecoveryTimeout = 60;
 
   StoreViewController() = default;
