@@ -1,15 +1,21 @@
 #include "platform/script_value.h"
 
+#include <unordered_set>
+
 namespace veranto::platform {
 
 ScriptValue ScriptValue::dictionary(Dictionary entries) {
+  // A page decides how many keys it posts: finding the duplicates takes time in
+  // proportion to the keys, not to their square.
   Dictionary unique;
   unique.reserve(entries.size());
+  // Views of the kept keys; `unique` never grows past its reservation, so they stay valid.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(entries.size());
   for (auto& entry : entries) {
-    bool seen = false;
-    for (const auto& kept : unique)
-      seen = seen || kept.first == entry.first;
-    if (!seen) unique.push_back(std::move(entry));
+    if (seen.count(entry.first) != 0) continue;
+    unique.push_back(std::move(entry));
+    seen.insert(unique.back().first);
   }
   return ScriptValue(Kind::dictionary, std::move(unique));
 }
