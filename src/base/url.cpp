@@ -90,6 +90,10 @@ std::optional<Url> Url::parse(std::string_view text) {
   int port = g_uri_get_port(uri.get());
   if (port >= 0) url.port_ = port;
   url.userInfo_ = optionalText(g_uri_get_userinfo(uri.get()));
+  // A web engine ends the authority of an http(s) URL at a backslash, so it reads
+  // "https://evil.example\@shop.example/" as a page on evil.example while GUri sees the
+  // user "evil.example\" on shop.example: two readings of one text are no URL at all.
+  if (url.userInfo_ && url.userInfo_->find('\\') != std::string::npos) return std::nullopt;
   const char* rawPath = g_uri_get_path(uri.get());
   GString_ decoded(g_uri_unescape_string(rawPath, nullptr));
   url.path_ = decoded ? decoded.get() : rawPath;

@@ -101,5 +101,24 @@ TEST(Url, RefusesHostsWhoseEscapesDecodeToDelimiters) {
   EXPECT_EQ(Url::parse(decoded->string())->host(), "shop.example");
 }
 
+// A web engine ends an http(s) URL's authority at a backslash and takes what follows as
+// the path; GUri takes everything before the "@" as the user. Text the two read as
+// different hosts is refused.
+TEST(Url, RefusesABackslashInTheUserInfo) {
+  for (const char* text :
+       {"https://evil.example\\@shop.example/", "https://evil.example:80\\@shop.example/",
+        "https://\\@shop.example/", "app://localhost\\@x/offline.html"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+  }
+  // Escaped, the backslash is the user's on both readings.
+  auto escaped = Url::parse("https://evil.example%5C@shop.example/");
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(escaped->host(), "shop.example");
+  // In the path and the query it is no delimiter of the host.
+  auto inPath = Url::parse("https://shop.example/a\\b?q=c\\d");
+  ASSERT_TRUE(inPath);
+  EXPECT_EQ(inPath->host(), "shop.example");
+}
+
 }  // namespace
 }  // namespace veranto::base
