@@ -43,12 +43,19 @@ Window* ViewController::viewWindow() const {
   return view_ ? view_->window() : nullptr;
 }
 
+bool ViewController::isShownInWindow() const {
+  Window* window = viewWindow();
+  return window != nullptr && window->shows(*this);
+}
+
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion) {
   if (!controller || controller.get() == this) return;
   if (presented_ || controller->presenting_.lock() || controller->parent()) return;
+  // A replaced root keeps its view in the window while it fades out; what it presented
+  // then would stay over the next screen with no screen behind it.
+  if (!isShownInWindow()) return;
   Window* window = viewWindow();
-  if (window == nullptr) return;
   presented_ = controller;
   controller->presenting_ = weak_from_this();
   controller->loadViewIfNeeded();

@@ -53,9 +53,15 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The window this controller's view is shown in: as the root, inside a container in
   // a window, or presented on a controller in one.
   Window* viewWindow() const;
+  // Whether this controller is part of what a window shows now (Window::shows): false
+  // before a window shows it, and from the moment a window replaces it as its root (while
+  // it still fades out, too). Work a screen started that lands later runs nothing of it.
+  bool isShownInWindow() const;
 
-  // Presenting. present() does nothing when this controller's view is not in a window,
-  // when it already presents a controller, or when `controller` is presented already.
+  // Presenting. present() does nothing when this controller is not part of what a window
+  // shows (its view is in no window, or only while it fades out after the window's root
+  // was replaced), when it already presents a controller, or when `controller` is
+  // presented already.
   void present(std::shared_ptr<ViewController> controller, bool animated,
                std::function<void()> completion = {});
   // Closes what this controller presents (or, on a presented controller, itself).

@@ -57,6 +57,17 @@ std::shared_ptr<ViewController> Window::topPresentedController() const {
   return top;
 }
 
+bool Window::shows(const ViewController& controller) const {
+  if (!root_) return false;
+  std::shared_ptr<const ViewController> current = controller.shared_from_this();
+  while (current) {
+    if (current == root_) return true;
+    auto up = current->parent();
+    current = up ? up : current->presentingViewController();
+  }
+  return false;
+}
+
 void Window::makeKeyAndVisible() {
   if (isVisible_) return;
   isVisible_ = true;

@@ -41,6 +41,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void setRootViewController(std::shared_ptr<ViewController> controller);
   // The controller on top: the root, or the last one presented over it.
   std::shared_ptr<ViewController> topPresentedController() const;
+  // Whether `controller` is part of what the window shows now: the root, a controller
+  // inside it or presented over it (a replaced root fading out is not).
+  bool shows(const ViewController& controller) const;
 
   // Runs `change` now and animates what it changed over `duration` seconds.
   void transition(double duration, std::uint32_t options, const std::function<void()>& change);

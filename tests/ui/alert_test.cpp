@@ -108,6 +108,28 @@ TEST_F(AlertTest, PresentingFromAControllerOutsideAnyWindowDoesNothing) {
   EXPECT_TRUE(world.presentations().empty());
 }
 
+// While the window cross-fades to a new root the old one is still drawn, but it has left:
+// an alert on it would outlive it over the next screen. The new root may present at once.
+TEST_F(AlertTest, AReplacedScreenFadingOutPresentsNothing) {
+  auto next = std::make_shared<ViewController>();
+  window->transition(0.28, kAnimationOptionTransitionCrossDissolve,
+                     [&] { window->setRootViewController(next); });
+  ASSERT_EQ(screen->viewWindow(), window.get()) << "still drawn while it fades out";
+  screen->present(makeAlert(), true);
+  EXPECT_EQ(screen->presentedViewController(), nullptr);
+  EXPECT_TRUE(world.presentations().empty());
+
+  auto alert = makeAlert();
+  next->present(alert, true);
+  EXPECT_EQ(next->presentedViewController(), alert);
+  // What is presented over the root is shown too, and may present in turn.
+  auto second = makeAlert("Second");
+  alert->present(second, false);
+  EXPECT_EQ(alert->presentedViewController(), second);
+  world.advance(0.28);
+  EXPECT_EQ(user.alert(), second);
+}
+
 TEST_F(AlertTest, AnAlertGoesWithTheScreenItWasPresentedOn) {
   auto alert = makeAlert();
   std::weak_ptr<AlertController> weak = alert;
