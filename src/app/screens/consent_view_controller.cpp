@@ -43,8 +43,12 @@ void ConsentViewController::viewDidLoad() {
   view()->setBackgroundColor(Brand::backgroundWarm);
   if (Prefs::boolValue(Prefs::kConsentGiven) && !fromBack_) {
     // Not needed: hand over once loading is over, with nothing built.
-    platform::Platform::current().mainQueue->post(base::weakly(
-        this, [](ConsentViewController&) { AppRouter::shared().setRoot(nextScreen(), true); }));
+    platform::Platform::current().mainQueue->post(
+        base::weakly(this, [](ConsentViewController& self) {
+          // Replaced before its turn came: the router has moved on without it.
+          if (!self.isShownInWindow()) return;
+          AppRouter::shared().setRoot(nextScreen(), true);
+        }));
     return;
   }
   buildHeader();

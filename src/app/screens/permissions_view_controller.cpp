@@ -36,7 +36,9 @@ void PermissionsViewController::viewDidLoad() {
   view()->setBackgroundColor(Brand::background);
   if (Prefs::boolValue(Prefs::kPermissionsDone)) {
     platform::Platform::current().mainQueue->post(
-        base::weakly(this, [](PermissionsViewController&) {
+        base::weakly(this, [](PermissionsViewController& self) {
+          // Replaced before its turn came: the router has moved on without it.
+          if (!self.isShownInWindow()) return;
           auto& router = AppRouter::shared();
           router.setRoot(router.entry(), true);
         }));

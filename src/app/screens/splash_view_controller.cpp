@@ -73,7 +73,8 @@ void SplashViewController::viewDidDisappear(bool animated) {
 }
 
 void SplashViewController::handOver() {
-  if (advanced_) return;
+  // Replaced already (and fading out, so not yet told it disappeared): nothing to hand on.
+  if (advanced_ || !isShownInWindow()) return;
   advanced_ = true;
   auto& router = AppRouter::shared();
   router.setRoot(router.afterSplash(), true);

@@ -190,7 +190,8 @@ void StoreViewController::handleBack() {
                               std::optional<platform::ScriptError> /*error*/) {
         auto self = weakSelf.lock();
         auto page = weakWebView.lock();
-        if (!self || !page) return;
+        // Gone, or replaced and fading out: the swipe belonged to a screen that has left.
+        if (!self || !page || !self->isShownInWindow()) return;
         // An error counts as a page that did not go back.
         if (pageHandledBack(result)) return;
         if (page->canGoBack()) {
