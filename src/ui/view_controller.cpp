@@ -132,6 +132,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
   if (appearing) {
     if (appearance_ == Appearance::appeared || appearance_ == Appearance::appearing) return;
     appearance_ = Appearance::appearing;
+    wasShown_ = true;
     viewWillAppear(animated);
   } else {
     if (appearance_ == Appearance::disappeared || appearance_ == Appearance::disappearing) return;

@@ -55,8 +55,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Window* viewWindow() const;
   // Whether this controller is part of what a window shows now (Window::shows): false
   // before a window shows it, and from the moment a window replaces it as its root (while
-  // it still fades out, too). Work a screen started that lands later runs nothing of it.
+  // it still fades out, too).
   bool isShownInWindow() const;
+  // Shown once, and no longer (replaced, whether still fading out or not). Work a screen
+  // started that lands then runs nothing of it.
+  bool hasLeftWindow() const { return wasShown_ && !isShownInWindow(); }
 
   // Presenting. present() does nothing when this controller is not part of what a window
   // shows (its view is in no window, or only while it fades out after the window's root
@@ -105,6 +108,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Window* window_ = nullptr;
   Appearance appearance_ = Appearance::disappeared;
   bool animatedTransition_ = false;
+  bool wasShown_ = false;
   bool loading_ = false;
   UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
   std::shared_ptr<ViewController> presented_;

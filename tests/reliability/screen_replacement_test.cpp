@@ -104,6 +104,52 @@ TEST(ScreenReplacement, AScreenReplacedBeforeItsNextTurnHandOverDoesNothing) {
   }
 }
 
+// --- The offline screen ---
+
+// The offline screen checks 0.35 s after it loaded and continues 0.6 s after the device is
+// online; the router replaces it while either is pending, with the task due inside the fade
+// or after it.
+TEST(ScreenReplacement, AReplacedOfflineScreenNeverContinues) {
+  struct Case {
+    const char* name;
+    double onlineAt;   // seconds after the offline screen was installed; < 0: online at once
+    double replaceAt;  // seconds after the offline screen was installed
+  };
+  const Case cases[] = {
+      {"first check due in the fade", -1, 0.2},
+      {"first check due after the fade", -1, 0.01},
+      {"continuation due in the fade", 0.4, 0.4 + 0.6 - kFade / 2},
+      {"continuation due after the fade", 0.4, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimWorld local;
+    local.defaults().setBool(Prefs::kConsentGiven, true);
+    local.defaults().setBool(Prefs::kPermissionsDone, true);
+    local.launch();
+    local.deliverPathAndRun({false, {}});
+    local.advance(2.5);  // the splash hands over: offline, so the offline screen
+    ASSERT_EQ(sim::typeName(*local.root()), "OfflineViewController");
+    std::weak_ptr<ui::ViewController> offline = local.root();
+    const std::size_t before = local.rootChanges().size();
+    const platform::NetworkPath wifi{true, {platform::InterfaceType::wifi}};
+    if (c.onlineAt < 0) {
+      local.deliverPathAndRun(wifi);  // before its first check
+      local.advance(c.replaceAt);
+    } else {
+      local.advance(c.onlineAt);
+      local.deliverPathAndRun(wifi);
+      local.advance(c.replaceAt - c.onlineAt);
+    }
+    ASSERT_EQ(local.rootChanges().size(), before) << "continued before the replacement";
+    AppRouter::shared().setRoot(std::make_shared<Replacement>(), true);
+    local.advance(10);
+    EXPECT_EQ(sim::typeName(*local.root()), "Replacement");
+    EXPECT_EQ(local.rootChanges().size(), before + 1);
+    EXPECT_TRUE(offline.expired());
+  }
+}
+
 // --- The permissions screen ---
 
 class PermissionsReplacement : public ScreenReplacementTest {

@@ -91,6 +91,29 @@ TEST_F(WindowTest, ReplacedRootIsReleasedOnceItsTransitionIsOver) {
   EXPECT_EQ(world.queue().pendingCount(), 0u);
 }
 
+// A root is shown from its installation on; replaced, it has left at once, though it is
+// still drawn while it fades out. Installed again, it is shown again.
+TEST_F(WindowTest, AReplacedRootHasLeftTheWindowFromTheReplacementOn) {
+  auto a = make("A");
+  a->loadViewIfNeeded();
+  EXPECT_FALSE(a->isShownInWindow());
+  EXPECT_FALSE(a->hasLeftWindow()) << "never shown, so it has not left";
+  window->setRootViewController(a);
+  window->makeKeyAndVisible();
+  EXPECT_TRUE(a->isShownInWindow());
+  auto b = make("B");
+  crossDissolveTo(b);
+  EXPECT_TRUE(b->isShownInWindow()) << "shown while it fades in";
+  EXPECT_EQ(a->viewWindow(), window.get()) << "still drawn while it fades out";
+  EXPECT_FALSE(a->isShownInWindow());
+  EXPECT_TRUE(a->hasLeftWindow());
+  world.advance(0.28);
+  EXPECT_TRUE(a->hasLeftWindow());
+  crossDissolveTo(a);
+  EXPECT_TRUE(a->isShownInWindow());
+  EXPECT_FALSE(a->hasLeftWindow());
+}
+
 TEST_F(WindowTest, RootChangedWhileATransitionRuns) {
   window->setRootViewController(make("A"));
   window->makeKeyAndVisible();

@@ -46,7 +46,7 @@ void ConsentViewController::viewDidLoad() {
     platform::Platform::current().mainQueue->post(
         base::weakly(this, [](ConsentViewController& self) {
           // Replaced before its turn came: the router has moved on without it.
-          if (!self.isShownInWindow()) return;
+          if (self.hasLeftWindow()) return;
           AppRouter::shared().setRoot(nextScreen(), true);
         }));
     return;

@@ -344,7 +344,10 @@ void OfflineViewController::maybeContinue() {
   if (pill_) pill_->setText(kConnectedText);
   advanceWork_.cancel();
   advanceWork_ = platform::Platform::current().mainQueue->postDelayed(
-      kContinueDelay, base::weakly(this, [](OfflineViewController&) {
+      kContinueDelay, base::weakly(this, [](OfflineViewController& self) {
+        // Replaced and still fading out (the disappearance that cancels this comes at the
+        // end of the fade): the router has moved on without this screen.
+        if (self.hasLeftWindow()) return;
         auto& router = AppRouter::shared();
         router.setRoot(router.entry(), true);
       }));

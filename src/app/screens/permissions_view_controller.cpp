@@ -38,7 +38,7 @@ void PermissionsViewController::viewDidLoad() {
     platform::Platform::current().mainQueue->post(
         base::weakly(this, [](PermissionsViewController& self) {
           // Replaced before its turn came: the router has moved on without it.
-          if (!self.isShownInWindow()) return;
+          if (self.hasLeftWindow()) return;
           auto& router = AppRouter::shared();
           router.setRoot(router.entry(), true);
         }));

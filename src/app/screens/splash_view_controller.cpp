@@ -74,7 +74,7 @@ void SplashViewController::viewDidDisappear(bool animated) {
 
 void SplashViewController::handOver() {
   // Replaced already (and fading out, so not yet told it disappeared): nothing to hand on.
-  if (advanced_ || !isShownInWindow()) return;
+  if (advanced_ || hasLeftWindow()) return;
   advanced_ = true;
   auto& router = AppRouter::shared();
   router.setRoot(router.afterSplash(), true);

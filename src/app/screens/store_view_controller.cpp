@@ -191,7 +191,7 @@ void StoreViewController::handleBack() {
         auto self = weakSelf.lock();
         auto page = weakWebView.lock();
         // Gone, or replaced and fading out: the swipe belonged to a screen that has left.
-        if (!self || !page || !self->isShownInWindow()) return;
+        if (!self || !page || self->hasLeftWindow()) return;
         // An error counts as a page that did not go back.
         if (pageHandledBack(result)) return;
         if (page->canGoBack()) {
