@@ -8,9 +8,10 @@
 //                                              # at the mark a view related to it loads URL
 //
 // Marks (see bench_marks.h): "first-frame", "at" (the mark) and "page-content": the page's
-// first content is painted, told by a user script that posts to a message handler from a
-// timer queued in the first animation frame after the document is parsed, which runs once
-// that frame has been painted. The app's own bench marks use the same script.
+// first content is painted. The demo store's pages tell it themselves, posting to the
+// message handler "verantoBenchContent" from a timer queued in the first animation frame
+// after parsing (which runs once that frame is painted); the app's bench marks listen for
+// the same message, so both are timed alike.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -19,7 +20,6 @@
 #include <string>
 
 #include "bench_marks.h"
-#include "content_mark_script.h"
 
 namespace {
 
@@ -42,15 +42,10 @@ void onContent(WebKitUserContentManager*, JSCValue*, gpointer data) {
 
 WebKitUserContentManager* makeContentManager(State* state) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(bench::kContentMarkScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler(content, bench::kContentMarkHandler,
+  webkit_user_content_manager_register_script_message_handler(content, "verantoBenchContent",
                                                               nullptr);
-  std::string signal = std::string("script-message-received::") + bench::kContentMarkHandler;
-  g_signal_connect(content, signal.c_str(), G_CALLBACK(onContent), state);
+  g_signal_connect(content, "script-message-received::verantoBenchContent", G_CALLBACK(onContent),
+                   state);
   return content;
 }
 

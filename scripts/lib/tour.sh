@@ -1,40 +1,148 @@
-# The screenshot tour: a fresh profile driven through first launch under Xvfb, one PNG per
-# step with a caption file beside it. Sourced by scripts/run (which has set $app, $build and
-# VERANTO_STORE_EXE); see scripts/run --help.
+# The screenshot tour: first launch of a fresh profile against the demo store, driven by
+# the app's automation script (src/main/automation.h) under a private Xvfb, one PNG per
+# step with a caption file (same name, .txt) beside it. Sourced by scripts/run, which has
+# set $app, $build and VERANTO_STORE_EXE.
+#
+#   part 1, online:  splash, consent (both rows ticked), permissions (prompts answered allow,
+#                    allow, don't allow), the store home with the update alert over it (the
+#                    tour's reply offers a newer optional build), "Later", a product page,
+#                    a back swipe
+#   part 2, offline: a profile that finished the onboarding but never reached the store, in
+#                    a network namespace without a default route (root only): the offline
+#                    screen, then the route arrives and the store opens by itself
 # shellcheck shell=bash
+
+# The update reply of the tour: one build newer than the bundle's, optional.
+veranto_tour_reply() {
+  local code
+  code="$(veranto_bundle_value "$build/bundle.json" CFBundleVersion)"
+  cat <<EOF
+{"success": true, "update_available": true, "latest_version_code": $((${code:-45} + 1)),
+ "latest_version_name": "2.1", "notes": "A faster checkout and a brighter bag.",
+ "url": "https://veranto.example/download", "mandatory": false}
+EOF
+}
+
+# veranto_tour_run PROFILE SCRIPT NETNS: runs the app on the script; a line
+# "automation: online" from it brings the network back (NETNS only).
+veranto_tour_run() {
+  local profile="$1" script="$2" ns="$3"
+  local env_args prefix=() status=0 line
+  mapfile -t env_args < <(veranto_profile_env "$profile")
+  [ -z "$ns" ] || prefix=(ip netns exec "$ns")
+  while IFS= read -r line; do
+    case "$line" in
+      "automation: online")
+        veranto_netns_go_online "$ns" "$tour_index"
+        kill -USR1 "$VERANTO_STORE_PID" 2>/dev/null || true
+        ;;
+      automation:*) echo "  ${line#automation: }" ;;
+    esac
+  done < <("${prefix[@]}" env "${env_args[@]}" "$app" --bundle "$profile/bundle.json" \
+    --automation "$script" 2>"$profile/app.log" || echo "automation: exit $?")
+  if grep -q "^automation: " "$profile/app.log"; then
+    grep "^automation: " "$profile/app.log" >&2
+    status=1
+  fi
+  return $status
+}
 
 # veranto_tour DIR [UPDATE_REPLY]
 veranto_tour() {
   local dir="$1" reply="${2:-}"
   mkdir -p "$dir"
-  rm -f "$dir"/*.png "$dir"/*.txt
+  rm -f "$dir"/[0-9][0-9]-*.png "$dir"/[0-9][0-9]-*.txt
   if [ -z "${VERANTO_TOUR_IN_XVFB:-}" ]; then
-    # Re-enter under a private X server: the pictures do not depend on the desktop's theme,
-    # scale or window manager.
+    # A private X server: the pictures depend on neither the desktop's theme nor its scale.
+    local status=0
     VERANTO_TOUR_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-      "$VERANTO_ROOT/scripts/run" --tour "$dir" ${reply:+--update-reply "$reply"}
-    local status=$?
-    echo "tour pictures: $dir"
+      "$VERANTO_ROOT/scripts/run" --tour "$dir" ${reply:+--update-reply "$reply"} || status=$?
+    echo "tour pictures: $dir ($(ls "$dir"/*.png 2>/dev/null | wc -l) PNGs with captions)"
     return $status
   fi
 
-  local profile
-  profile="$(mktemp -d "${TMPDIR:-/tmp}/veranto-tour.XXXXXX")"
+  local work status=0
+  work="$(mktemp -d "${TMPDIR:-/tmp}/veranto-tour.XXXXXX")"
+  tour_index=$(($$ % 10000))
+  tour_ns=""
+  tour_work="$work"
+  trap 'veranto_store_stop; [ -z "$tour_ns" ] || veranto_netns_delete "$tour_ns" "$tour_index"; rm -rf "$tour_work"' EXIT
+  if [ -z "$reply" ]; then
+    reply="$work/update-reply.json"
+    veranto_tour_reply >"$reply"
+  fi
+
+  echo "== tour, part 1: first launch online"
+  local profile="$work/online"
   veranto_profile_init "$profile"
-  VERANTO_STORE_QUIET=1 veranto_store_start "$profile/demo-store.log" "" \
-    ${reply:+--update-reply "$reply"}
+  VERANTO_STORE_QUIET=1 veranto_store_start "$profile/demo-store.log" "" --update-reply "$reply"
   veranto_write_bundle "$profile/bundle.json" "$build/bundle.json" "$VERANTO_STORE_PORT"
-  local env_args
-  mapfile -t env_args < <(veranto_profile_env "$profile")
-  # The app writes a PNG of each screen it shows; without a way to act on it yet, the
-  # tour shows the screens a first launch reaches by itself.
-  env "${env_args[@]}" "$app" --bundle "$profile/bundle.json" --quit-after 6 \
-    --screenshot-dir "$dir" >/dev/null 2>&1 || true
+  cat >"$work/online.txt" <<EOF
+timeout 30
+wait-root SplashViewController
+screenshot $dir/01-splash.png The launch screen: the maker's logo and credit, for 2.5 s.
+wait-root ConsentViewController
+screenshot $dir/02-consent.png First launch: the consent screen; Continue waits for both rows.
+scroll-to-end
+tap I have read and accept the Terms of Service
+tap I have read and accept the Privacy Policy
+screenshot $dir/03-consent-accepted.png Both rows ticked: Continue is enabled.
+tap Continue
+wait-root PermissionsViewController
+screenshot $dir/04-permissions.png The permissions onboarding: location, camera, notifications.
+tap Allow and continue
+wait-text All set - every permission is granted
+screenshot $dir/05-permissions-answered.png The prompts answered: every permission granted.
+wait-root StoreViewController
+wait-alert Update available
+sleep 1
+screenshot $dir/06-store-update-alert.png The store home, with the update alert over it (a newer optional build).
+alert-button Later
+wait-no-alert
+web-wait document.readyState === 'complete' && location.pathname === '/'
+sleep 1
+screenshot $dir/07-store-home.png "Later": the storefront's home page.
+web-run document.getElementById('product-link-1').click()
+web-wait document.readyState === 'complete' && location.pathname === '/product/1'
+sleep 1
+screenshot $dir/08-product.png A product page.
+swipe-back
+web-wait document.readyState === 'complete' && location.pathname === '/'
+sleep 1
+screenshot $dir/09-back-swipe.png A swipe from the left edge: back on the home page.
+quit
+EOF
+  veranto_tour_run "$profile" "$work/online.txt" "" || status=1
   veranto_store_stop
-  local png
-  for png in "$dir"/*.png; do
-    [ -e "$png" ] || continue
-    basename "$png" .png | sed 's/^[0-9]*-//' >"${png%.png}.txt"
-  done
-  rm -rf "$profile"
+
+  if veranto_netns_available; then
+    echo "== tour, part 2: no connection, then the network returns"
+    profile="$work/offline"
+    veranto_profile_init "$profile"
+    veranto_profile_preset "$profile" consent_given permissions_done
+    tour_ns="veranto-tour-$tour_index"
+    veranto_netns_create "$tour_ns"
+    VERANTO_STORE_QUIET=1 veranto_store_start "$profile/demo-store.log" "$tour_ns" --refuse
+    veranto_write_bundle "$profile/bundle.json" "$build/bundle.json" "$VERANTO_STORE_PORT"
+    cat >"$work/offline.txt" <<EOF
+timeout 30
+wait-root OfflineViewController
+sleep 1
+screenshot $dir/10-offline.png No default route: the offline screen, with the connection and device facts.
+say online
+wait-root StoreViewController
+web-wait document.readyState === 'complete' && location.pathname === '/'
+sleep 1
+screenshot $dir/11-back-online.png The network returned: the store opened by itself.
+quit
+EOF
+    veranto_tour_run "$profile" "$work/offline.txt" "$tour_ns" || status=1
+    veranto_store_stop
+    veranto_netns_delete "$tour_ns" "$tour_index"
+    tour_ns=""
+  else
+    echo "== tour, part 2 left out: the offline screen needs a network namespace (run as root)"
+  fi
+  echo "pictures in $dir"
+  return $status
 }

@@ -78,4 +78,23 @@
   document.addEventListener('keydown', function (event) {
     if (event.key === 'Escape') closeSheet();
   });
+
+  // For scripts/bench: once the page's first content is painted (a timer queued in the
+  // first animation frame after parsing runs after that frame's paint), tell the bench
+  // program's message handler, when one listens. Nothing happens in a normal run.
+  function reportFirstContent() {
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        var handlers = window.webkit && window.webkit.messageHandlers;
+        if (handlers && handlers.verantoBenchContent) {
+          handlers.verantoBenchContent.postMessage(location.pathname);
+        }
+      }, 0);
+    });
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', reportFirstContent, { once: true });
+  } else {
+    reportFirstContent();
+  }
 })();
