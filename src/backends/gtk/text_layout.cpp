@@ -104,7 +104,9 @@ void textLayoutSize(PangoLayout* layout, int maxLines, double* width, double* he
     pango_layout_iter_free(iter);
     h = std::ceil(static_cast<double>(bottom) / PANGO_SCALE);
   }
-  *width = std::ceil(static_cast<double>(logical.x + logical.width) / PANGO_SCALE);
+  // The logical width, wherever it starts: letter spacing puts half a space before the
+  // first character, which moves the extents' origin left of zero.
+  *width = std::ceil(static_cast<double>(logical.width) / PANGO_SCALE);
   *height = h;
 }
 

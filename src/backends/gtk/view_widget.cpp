@@ -35,6 +35,7 @@ struct ViewWidgetState {
 
   PangoLayout* text = nullptr;  // label text or button title at textWidth
   double textWidth = -1;
+  double textOffset = 0;  // where a text narrower than the view starts
   GtkIconPaintable* icon = nullptr;
   std::string iconKey;
   bool pressed = false;
@@ -172,53 +173,79 @@ void drawText(GtkSnapshot* snapshot, PangoLayout* layout, int maxLines, const gr
   gtk_snapshot_restore(snapshot);
 }
 
+// The layout of `spec` for a view `width` wide, kept in `state`. A text that fits on its
+// own lines is laid out unbounded and placed by its alignment, so the rounding of a width
+// that was measured for exactly this text never wraps or cuts it; a longer one wraps at
+// the width (and ends in an ellipsis where the line count cuts it).
+void fitText(GtkWidget* widget, ViewWidgetState& state, TextSpec spec, double width) {
+  if (state.text != nullptr && state.textWidth == width) return;
+  state.dropText();
+  PangoContext* context = gtk_widget_get_pango_context(widget);
+  spec.maxWidth = 0;
+  PangoLayout* layout = makeTextLayout(context, spec);
+  double w = 0, h = 0;
+  textLayoutSize(layout, 0, &w, &h);
+  const int lines = pango_layout_get_line_count(layout);
+  if (w <= width + 1 && (spec.numberOfLines == 0 || lines <= spec.numberOfLines)) {
+    switch (spec.alignment) {
+      case ui::TextAlignment::center:
+        state.textOffset = (width - w) / 2;
+        break;
+      case ui::TextAlignment::right:
+        state.textOffset = width - w;
+        break;
+      default:
+        state.textOffset = 0;
+    }
+  } else {
+    g_object_unref(layout);
+    spec.maxWidth = width;
+    layout = makeTextLayout(context, spec);
+    state.textOffset = 0;
+  }
+  state.text = layout;
+  state.textWidth = width;
+}
+
 void drawLabel(GtkWidget* widget, ViewWidgetState& state, const ui::Label& label, float width,
                float height, GtkSnapshot* snapshot) {
   if (label.text().empty()) return;
   const ui::EdgeInsets insets = label.textInsets();
   const double inner = std::max(0.0, width - insets.left - insets.right);
-  if (state.text == nullptr || state.textWidth != inner) {
-    state.dropText();
-    state.text = makeTextLayout(gtk_widget_get_pango_context(widget), labelSpec(label, inner));
-    state.textWidth = inner;
-  }
-  graphene_rect_t area = GRAPHENE_RECT_INIT(
-      static_cast<float>(insets.left), static_cast<float>(insets.top), static_cast<float>(inner),
-      std::max(0.0f, height - static_cast<float>(insets.top + insets.bottom)));
+  fitText(widget, state, labelSpec(label, inner), inner);
+  graphene_rect_t area =
+      GRAPHENE_RECT_INIT(static_cast<float>(insets.left + state.textOffset),
+                         static_cast<float>(insets.top), static_cast<float>(inner),
+                         std::max(0.0f, height - static_cast<float>(insets.top + insets.bottom)));
   drawText(snapshot, state.text, label.numberOfLines(), area, gdk(label.effectiveTextColor()));
 }
 
 void drawTitle(GtkWidget* widget, ViewWidgetState& state, const ui::Button& button, float width,
                float height, GtkSnapshot* snapshot) {
   if (button.title().empty()) return;
-  if (state.text == nullptr || state.textWidth != width) {
-    state.dropText();
-    TextSpec spec;
-    spec.text = button.title();
-    spec.font = button.titleFont();
-    spec.numberOfLines = 1;
-    spec.maxWidth = width;
-    spec.lineBreakMode = ui::LineBreakMode::truncateTail;
-    switch (button.contentHorizontalAlignment()) {
-      case ui::ContentHorizontalAlignment::leading:
-        spec.alignment = ui::TextAlignment::left;
-        break;
-      case ui::ContentHorizontalAlignment::trailing:
-        spec.alignment = ui::TextAlignment::right;
-        break;
-      default:
-        spec.alignment = ui::TextAlignment::center;
-    }
-    state.text = makeTextLayout(gtk_widget_get_pango_context(widget), spec);
-    state.textWidth = width;
+  TextSpec spec;
+  spec.text = button.title();
+  spec.font = button.titleFont();
+  spec.numberOfLines = 1;
+  spec.lineBreakMode = ui::LineBreakMode::truncateTail;
+  switch (button.contentHorizontalAlignment()) {
+    case ui::ContentHorizontalAlignment::leading:
+      spec.alignment = ui::TextAlignment::left;
+      break;
+    case ui::ContentHorizontalAlignment::trailing:
+      spec.alignment = ui::TextAlignment::right;
+      break;
+    default:
+      spec.alignment = ui::TextAlignment::center;
   }
+  fitText(widget, state, spec, width);
   // A system button dims while pressed and when disabled; a custom one does not.
   double alpha = 1.0;
   if (button.buttonType() == ui::ButtonType::system) {
     if (!button.isEnabled()) alpha = 0.35;
     if (state.pressed) alpha = 0.2;
   }
-  graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, width, height);
+  graphene_rect_t area = GRAPHENE_RECT_INIT(static_cast<float>(state.textOffset), 0, width, height);
   drawText(snapshot, state.text, 1, area, gdk(button.titleColor(), alpha));
 }
 
