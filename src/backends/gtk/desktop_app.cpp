@@ -11,6 +11,7 @@
 #include "app/support/store_config.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/screenshot.h"
+#include "backends/gtk/web_view_module.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/toolkit.h"
 
@@ -191,6 +192,12 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
   platform::SceneConnectionOptions options;
   options.urlContexts = urls;
   sceneDelegate_->sceneWillConnect(scene_, session, options);
+  // WebKit is loaded once the splash is on screen, off the start-up path.
+  for (const auto& host : scene_->hosts()) {
+    afterNextPaint(GTK_WIDGET(host->window()), [this] {
+      if (platform_) loadWebViewModule(*platform_);
+    });
+  }
   // The application's first activation.
   applicationBecameActive();
 }

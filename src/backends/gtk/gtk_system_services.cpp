@@ -13,9 +13,8 @@ void GtkSystemServices::openURL(const base::Url& url) {
     urlOpener(url.string());
     return;
   }
-  // Only web and mail addresses leave the app; the outcome is not reported.
-  const std::string& scheme = url.scheme();
-  if (scheme != "http" && scheme != "https" && scheme != "mailto") return;
+  // The desktop's handler for the scheme, started by GIO (no shell); the outcome is not
+  // reported.
   g_app_info_launch_default_for_uri_async(url.string().c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -19,7 +19,8 @@ class GtkSystemServices final : public platform::SystemServices {
 
   // Shows the app's settings page; until one is installed the settings URL does nothing.
   std::function<void()> openSettingsPage;
-  // When set, URLs go here instead of the default handler (tests).
+  // When set, URLs other than the settings page go here instead of to the default handler
+  // (tests).
   std::function<void(const std::string&)> urlOpener;
 };
 

@@ -1,0 +1,47 @@
+#include "backends/gtk/web_view_module.h"
+
+#include <gmodule.h>
+
+#ifndef VERANTO_INSTALL_MODULEDIR
+#define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
+#endif
+#ifndef VERANTO_BUILD_MODULEDIR
+#define VERANTO_BUILD_MODULEDIR ""
+#endif
+
+namespace veranto::gtk {
+
+std::string webViewModuleDirectory() {
+  if (const char* overridden = g_getenv("VERANTO_MODULE_DIR"); overridden && *overridden) {
+    return overridden;
+  }
+  const std::string installed = VERANTO_INSTALL_MODULEDIR;
+  const std::string buildTree = VERANTO_BUILD_MODULEDIR;
+  const std::string file = installed + "/" + kWebViewModuleFile;
+  if (g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR) || buildTree.empty()) return installed;
+  return buildTree;
+}
+
+bool loadWebViewModule(platform::Platform& platform) {
+  using Init = void (*)(platform::Platform*);
+  static GModule* module = nullptr;  // kept for the life of the process
+  static Init init = nullptr;
+  if (module == nullptr) {
+    const std::string path = webViewModuleDirectory() + "/" + kWebViewModuleFile;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
+    GModule* opened = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+    if (opened == nullptr) return false;
+    gpointer symbol = nullptr;
+    if (!g_module_symbol(opened, kWebViewModuleInit, &symbol) || symbol == nullptr) {
+      g_module_close(opened);
+      return false;
+    }
+    module = opened;
+    g_module_make_resident(module);
+    init = reinterpret_cast<Init>(symbol);
+  }
+  init(&platform);
+  return true;
+}
+
+}  // namespace veranto::gtk

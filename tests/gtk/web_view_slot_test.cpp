@@ -1,0 +1,110 @@
+// The seam to the WebKit module: the renderer puts the engine's own widget into the web
+// view slot, filling it; the module is found and initialised once the app asks for it.
+#include <cstdlib>
+
+#include "backends/gtk/css.h"
+#include "backends/gtk/native_widget.h"
+#include "backends/gtk/web_view_module.h"
+#include "platform/web_view_engine.h"
+#include "ui/web_view_slot.h"
+#include "window_fixture.h"
+
+using namespace veranto;
+
+namespace {
+
+// An engine whose view is a plain red widget.
+class RedEngine final : public platform::WebViewEngine, public gtk::NativeWidget {
+ public:
+  RedEngine() : widget_(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)))) {
+    gtk::setWidgetCss(widget_, "background-color: #ff0000;");
+  }
+  ~RedEngine() override { g_object_unref(widget_); }
+  GtkWidget* widget() override { return widget_; }
+
+  void load(const platform::WebRequest&) override {}
+  std::optional<base::Url> url() const override { return std::nullopt; }
+  bool canGoBack() const override { return false; }
+  void goBack() override {}
+  platform::Observation observeURL(std::function<void()>) override { return {}; }
+  platform::Observation observeLoadFailures(
+      std::function<void(const platform::LoadFailure&)>) override {
+    return {};
+  }
+  platform::Observation observeWebProcessTermination(
+      std::function<void(platform::WebProcessTermination)>) override {
+    return {};
+  }
+  void evaluateJavaScript(const std::string&,
+                          std::function<void(std::optional<platform::ScriptValue>,
+                                             std::optional<platform::ScriptError>)>) override {}
+  std::shared_ptr<platform::UserContentController> userContentController() override {
+    return nullptr;
+  }
+  void setBackgroundColor(base::Color) override {}
+  void setOpaque(bool) override {}
+  void setScrollViewBackgroundColor(base::Color) override {}
+  void setScrollViewContentInsetAdjustment(platform::ContentInsetAdjustment) override {}
+  void setAllowsBackForwardNavigationGestures(bool) override {}
+  void setInterfaceStyleOverride(platform::InterfaceStyle) override {}
+  void setHidden(bool) override {}
+  bool isHidden() const override { return false; }
+  bool becomeFirstResponder() override { return false; }
+
+ private:
+  GtkWidget* widget_;
+};
+
+class StoreLikeScreen : public ui::ViewController {
+ public:
+  std::shared_ptr<ui::WebViewSlot> slot = ui::WebViewSlot::make();
+
+ protected:
+  void viewDidLoad() override {
+    view()->setBackgroundColor(base::Color::white());
+    view()->addSubview(slot);
+    slot->setLayout(ui::Layout().edges(0, 0, 100, 0));
+  }
+};
+
+class WebViewSlotTest : public gtktest::WindowTest {};
+
+TEST_F(WebViewSlotTest, TheEnginesWidgetFillsTheSlotAndLeavesWithIt) {
+  auto screen = std::make_shared<StoreLikeScreen>();
+  show(screen);
+  auto engine = std::make_shared<RedEngine>();
+  screen->slot->setEngineView(engine);
+  gtktest::nextFrame(GTK_WIDGET(host->window()));
+  auto p = picture();
+  EXPECT_TRUE(gtktest::near(p.at(195, 300), base::Color::fromHex(0xFF0000)))
+      << gtktest::describe(p.at(195, 300));
+  EXPECT_TRUE(gtktest::near(p.at(195, 844 - 50), base::Color::white())) << "only the slot";
+  EXPECT_EQ(gtk_widget_get_width(engine->widget()), 390);
+  EXPECT_EQ(gtk_widget_get_height(engine->widget()), 744);
+
+  screen->slot->setEngineView(nullptr);
+  gtktest::nextFrame(GTK_WIDGET(host->window()));
+  EXPECT_EQ(gtk_widget_get_parent(engine->widget()), nullptr) << "the engine keeps its widget";
+  EXPECT_TRUE(gtktest::near(picture().at(195, 300), base::Color::white()));
+}
+
+TEST(WebViewModule, AMissingModuleLeavesThePlatformWithoutAWebView) {
+  g_setenv("VERANTO_MODULE_DIR", "/nonexistent", TRUE);
+  platform::Platform platform;
+  EXPECT_FALSE(gtk::loadWebViewModule(platform));
+  EXPECT_FALSE(platform.makeWebView);
+  g_unsetenv("VERANTO_MODULE_DIR");
+}
+
+TEST(WebViewModule, TheModuleRegistersItsWebViewFactory) {
+  g_setenv("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR, TRUE);
+  platform::Platform platform;
+  ASSERT_TRUE(gtk::loadWebViewModule(platform));
+  EXPECT_TRUE(platform.makeWebView);
+  platform::Platform another;
+  ASSERT_TRUE(gtk::loadWebViewModule(another)) << "loaded once, initialised for each platform";
+  EXPECT_TRUE(another.makeWebView);
+  g_unsetenv("VERANTO_MODULE_DIR");
+}
+
+}  // namespace
