@@ -124,6 +124,100 @@ TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {
   EXPECT_EQ(forwarder->connections[0].urlContexts[0].url.string(), "https://shop.example/p/1?x=2");
 }
 
+// After the launch: the window gets the focus, loses it to another window and gets it
+// back; each return is one more application-did-become-active.
+struct FocusRound {
+  Observed* observed;
+  GtkApplication* application;
+  GtkWindow* other = nullptr;
+  int step = 0;
+  int afterReturn = -1;
+};
+
+gboolean focusStep(gpointer data) {
+  auto* round = static_cast<FocusRound*>(data);
+  GtkWindow* main = GTK_WINDOW(gtk_application_get_windows(round->application)->data);
+  switch (round->step++) {
+    case 0:
+      gtktest::focus(main);
+      return G_SOURCE_CONTINUE;
+    case 1:
+      round->other = GTK_WINDOW(gtk_window_new());
+      gtk_window_present(round->other);
+      return G_SOURCE_CONTINUE;
+    case 2:
+      gtktest::focus(round->other);
+      return G_SOURCE_CONTINUE;
+    case 3:
+      gtktest::focus(main);
+      return G_SOURCE_CONTINUE;
+    default:
+      round->afterReturn = round->observed->becameActive;
+      gtk_window_destroy(round->other);
+      g_application_quit(G_APPLICATION(round->application));
+      return G_SOURCE_REMOVE;
+  }
+}
+
+TEST_F(DesktopAppTest, ReturningToTheWindowPostsBecameActiveAgain) {
+  gtk::DesktopApp app;
+  Observed observed;
+  observed.app = &app;
+  GApplication* application = G_APPLICATION(app.application());
+  g_signal_connect_after(application, "startup", G_CALLBACK(+[](GApplication*, gpointer data) {
+                           platform::Platform::current().notificationCenter->addObserver(
+                               platform::kApplicationDidBecomeActive,
+                               [data](const platform::Notification&) {
+                                 ++static_cast<Observed*>(data)->becameActive;
+                               });
+                         }),
+                         &observed);
+  FocusRound round{&observed, app.application()};
+  g_signal_connect_after(application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                           g_timeout_add(250, focusStep, data);
+                         }),
+                         &round);
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
+                          const_cast<char*>("10")};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_EQ(round.afterReturn, 2) << "the launch, then the return to the window";
+}
+
+TEST_F(DesktopAppTest, ClosingTheWindowEndsTheAppAndTearsItDown) {
+  gtk::DesktopApp app;
+  GApplication* application = G_APPLICATION(app.application());
+  // Closed while the splash waits: its pending hand-over, the monitor's thread and the
+  // window all go without running anything more.
+  g_signal_connect_after(application, "activate", G_CALLBACK(+[](GApplication* a, gpointer) {
+                           g_timeout_add(
+                               300,
+                               [](gpointer app) {
+                                 GList* windows = gtk_application_get_windows(GTK_APPLICATION(app));
+                                 if (windows != nullptr)
+                                   gtk_window_close(GTK_WINDOW(windows->data));
+                                 return G_SOURCE_REMOVE;
+                               },
+                               a);
+                         }),
+                         nullptr);
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
+                          const_cast<char*>("10")};
+  const auto start = g_get_monotonic_time();
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_LT((g_get_monotonic_time() - start) / 1e6, 5.0) << "the close ended the run";
+  EXPECT_FALSE(platform::Platform::isInstalled());
+}
+
+TEST_F(DesktopAppTest, ABundleWithoutAStoreHostStopsTheStartWithAMessage) {
+  const std::string bundle = std::string(config) + "/bundle.json";
+  ASSERT_TRUE(g_file_set_contents(bundle.c_str(), "{\"CFBundleVersion\": \"45\"}", -1, nullptr));
+  gtk::DesktopApp app;
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--bundle"),
+                          const_cast<char*>(bundle.c_str())};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 1);
+  EXPECT_TRUE(forwarder->connections.empty()) << "no window";
+}
+
 TEST_F(DesktopAppTest, ADarkThemeFromTheEnvironmentIsDropped) {
   g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
   gtk::DesktopApp::forceLightModeEnvironment();

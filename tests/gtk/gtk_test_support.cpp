@@ -182,6 +182,11 @@ bool key(GtkWindow* window, const std::string& keys) {
   return xdotool({"windowfocus", "--sync", id}) && xdotool({"key", keys});
 }
 
+bool focus(GtkWindow* window) {
+  const std::string id = windowId(window);
+  return !id.empty() && xdotool({"windowfocus", "--sync", id});
+}
+
 bool backButton(GtkWindow* window, double x, double y) {
   const std::string id = windowId(window);
   if (id.empty()) return false;

@@ -69,6 +69,8 @@ bool click(GtkWindow* window, double x, double y);
 bool drag(GtkWindow* window, double fromX, double fromY, double toX, double toY);
 // Keys by xdotool name ("Escape", "Return", "alt+Left"), to the window (focused first).
 bool key(GtkWindow* window, const std::string& keys);
+// Gives the window the keyboard focus (it becomes the active window).
+bool focus(GtkWindow* window);
 // A press of the mouse's back button (8).
 bool backButton(GtkWindow* window, double x, double y);
 
