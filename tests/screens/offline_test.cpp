@@ -7,6 +7,7 @@
 #include "app/support/brand.h"
 #include "app/support/card.h"
 #include "app/support/chip_label.h"
+#include "app/support/network_monitor.h"
 #include "screen_fixture.h"
 #include "ui/image_view.h"
 #include "ui/scroll_view.h"
@@ -155,11 +156,25 @@ TEST_F(OfflineTest, DisappearingCancelsThePendingContinuationAndTheRegistration)
   world.advance(5);
   EXPECT_EQ(changesTo("StoreViewController"), 0);
   // The monitor no longer calls it: the pill keeps the last text it showed.
+  EXPECT_EQ(NetworkMonitor::shared().observerCount(), 0u);
   world.deliverPathAndRun(noPath());
   EXPECT_EQ(sim::findByType<ChipLabel>(*offline->view())->text(), kConnected);
   std::weak_ptr<ui::ViewController> weak = offline;
   offline.reset();
   EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(OfflineTest, AScreenWhoseWindowGoesFirstLeavesNoRegistrationBehind) {
+  world.launch();
+  auto window = std::make_shared<ui::Window>(world.makeWindowScene());
+  auto offline = std::make_shared<OfflineViewController>();
+  window->setRootViewController(offline);
+  window->makeKeyAndVisible();  // appears: registered with the monitor
+  ASSERT_EQ(offline->appearance(), ui::ViewController::Appearance::appeared);
+  EXPECT_EQ(NetworkMonitor::shared().observerCount(), 1u);
+  window.reset();  // no disappearance comes
+  offline.reset();
+  EXPECT_EQ(NetworkMonitor::shared().observerCount(), 0u);
 }
 
 TEST_F(OfflineTest, OpenNetworkSettingsOpensTheAppsSettingsPageWhenItHasAnAddress) {

@@ -52,21 +52,32 @@ void OfflineViewController::viewWillAppear(bool animated) {
 
 void OfflineViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  removeMonitorObserver();
   auto& monitor = NetworkMonitor::shared();
-  if (observer_) monitor.removeObserver(*observer_);
   // Called at once with the current state: an already-online device arms here.
   observer_ = monitor.addObserver(base::weakly(this, [](OfflineViewController& self, bool online) {
     self.refreshConnectionState();
     if (online) self.maybeContinue();
   }));
+  observedMonitor_ = monitor.weak_from_this();
 }
 
 void OfflineViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
-  if (observer_) NetworkMonitor::shared().removeObserver(*observer_);
-  observer_.reset();
+  removeMonitorObserver();
   advanceWork_.cancel();
   advanceWork_ = {};
+}
+
+OfflineViewController::~OfflineViewController() {
+  removeMonitorObserver();
+}
+
+void OfflineViewController::removeMonitorObserver() {
+  if (!observer_) return;
+  if (auto monitor = observedMonitor_.lock()) monitor->removeObserver(*observer_);
+  observer_.reset();
+  observedMonitor_.reset();
 }
 
 // MARK: - Building

@@ -12,6 +12,7 @@
 namespace veranto::app {
 
 class ChipLabel;
+class NetworkMonitor;
 
 // The no-connection screen, shown while the device is offline and the store has never
 // loaded. It shows the phone's connection and device facts, offers "Try again" and the
@@ -32,6 +33,9 @@ class OfflineViewController : public ui::ViewController {
   static constexpr base::Color kSectionColor = base::Color::fromHex(0x94A3B8);
 
   OfflineViewController() = default;
+  // Drops the monitor registration of a screen that goes without having disappeared (its
+  // window went first).
+  ~OfflineViewController() override;
 
   ui::StatusBarStyle preferredStatusBarStyle() const override {
     return ui::StatusBarStyle::darkContent;
@@ -60,6 +64,7 @@ class OfflineViewController : public ui::ViewController {
   void populateDeviceInfo();
   void refreshConnectionState();
   void maybeContinue();
+  void removeMonitorObserver();
 
   std::shared_ptr<ChipLabel> pill_;
   std::shared_ptr<ui::Label> deviceValue_;
@@ -69,6 +74,8 @@ class OfflineViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> batteryValue_;
   std::shared_ptr<ui::Label> appValue_;
   std::optional<base::Uuid> observer_;
+  // The monitor `observer_` is registered with, held weakly: a destructor must not make one.
+  std::weak_ptr<NetworkMonitor> observedMonitor_;
   bool advancing_ = false;
   base::TaskHandle advanceWork_;
   std::shared_ptr<ui::View> heroView_;

@@ -39,6 +39,7 @@ class NetworkMonitor : public std::enable_shared_from_this<NetworkMonitor> {
   // path update (also unchanged ones). Starts the monitor.
   base::Uuid addObserver(std::function<void(bool online)> callback);
   void removeObserver(const base::Uuid& id);
+  std::size_t observerCount() const { return observers_.size(); }
 
   // Reachable without a connection being required, for the all-zeros IPv4 address.
   static bool isOnlineNow();
