@@ -1,0 +1,209 @@
+// The desktop app's developer aids: the automation script (parsed here, and run against
+// the real app under Xvfb) and the bench marks.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "automation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using veranto::automation::Command;
+using veranto::automation::parseScript;
+
+TEST(AutomationScriptTest, ReadsCommandsAndTheRestOfEachLine) {
+  std::vector<Command> commands;
+  std::string error;
+  ASSERT_TRUE(
+      parseScript("# the consent screen\n"
+                  "\n"
+                  "  wait-root ConsentViewController\r\n"
+                  "tap I have read and accept the Terms of Service\n"
+                  "swipe-back\n"
+                  "screenshot /tmp/a b.png Two words\n",
+                  commands, error))
+      << error;
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].line, 3);
+  EXPECT_EQ(commands[0].verb, "wait-root");
+  EXPECT_EQ(commands[0].argument, "ConsentViewController");
+  EXPECT_EQ(commands[1].argument, "I have read and accept the Terms of Service");
+  EXPECT_EQ(commands[2].verb, "swipe-back");
+  EXPECT_EQ(commands[2].argument, "");
+  EXPECT_EQ(commands[3].argument, "/tmp/a b.png Two words");
+}
+
+TEST(AutomationScriptTest, RefusesUnknownCommandsAndMissingArgumentsNamingTheLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait-root Splash\nclick Continue\n", "line 2: unknown command click"},
+      {"tap\n", "line 1: tap needs an argument"},
+      {"# c\nwait-text   \n", "line 2: wait-text needs an argument"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Command> commands;
+    std::string error;
+    EXPECT_FALSE(parseScript(c.script, commands, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+}
+
+// One run of the built app in a profile of its own.
+struct AppRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veranto-devtools-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "bundle.json")
+        << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
+           R"("StoreHost":"127.0.0.1","StorePort":9,"StoreScheme":"http"})";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  AppRun run(const std::string& script, std::vector<std::string> extraEnv = {},
+             std::vector<std::string> extraArgs = {}) {
+    std::ofstream(dir_ / "script.txt") << script;
+    std::vector<std::string> args = {VERANTO_APP_BINARY, "--bundle",
+                                     (dir_ / "bundle.json").string(), "--quit-after", "30"};
+    if (!script.empty()) {
+      args.push_back("--automation");
+      args.push_back((dir_ / "script.txt").string());
+    }
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<std::string> env = {
+        "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+        "XDG_DATA_HOME=" + (dir_ / "data").string(),
+        "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
+        "LSAN_OPTIONS=suppressions=" VERANTO_SOURCE_DIR "/tests/gtk/lsan.supp",
+        // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
+        "GDK_DEBUG=gl-glx",
+    };
+    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "HOME"}) {
+      if (const char* value = g_getenv(keep)) env.push_back(std::string(keep) + "=" + value);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    AppRun result;
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint wait = 0;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, argv.data(), envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                      &err, &wait, &error)) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return result;
+    }
+    result.out = out ? out : "";
+    result.err = err ? err : "";
+    g_free(out);
+    g_free(err);
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return result;
+  }
+
+  std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AppTest, AScriptWalksTheConsentScreenAsAUserAndWritesItsPictures) {
+  const fs::path png = dir_ / "consent.png";
+  AppRun app =
+      run("timeout 15\n"
+          "wait-root ConsentViewController\n"
+          "scroll-to-end\n"
+          "tap I have read and accept the Terms of Service\n"
+          "tap I have read and accept the Privacy Policy\n"
+          "screenshot " +
+          png.string() +
+          " Both rows ticked.\n"
+          "tap Continue\n"
+          "wait-root PermissionsViewController\n"
+          "say on the permissions screen\n"
+          "quit\n");
+  EXPECT_EQ(app.status, 0) << app.err;
+  EXPECT_NE(app.out.find("automation: on the permissions screen\n"), std::string::npos) << app.out;
+  ASSERT_TRUE(fs::exists(png));
+  EXPECT_EQ(read(png).substr(1, 3), "PNG");
+  EXPECT_EQ(read(dir_ / "consent.txt"), "Both rows ticked.\n");
+  // The tap went through the screen's own handler: the flag is stored.
+  auto defaults = nlohmann::json::parse(read(dir_ / "config/veranto/defaults.json"), nullptr,
+                                        /*allow_exceptions=*/false);
+  EXPECT_EQ(defaults.value("consent_given", false), true) << defaults;
+}
+
+TEST_F(AppTest, ATapOnADisabledControlStopsTheScriptAndTheAppQuitsWithStatus1) {
+  AppRun app =
+      run("timeout 15\n"
+          "wait-root ConsentViewController\n"
+          "tap Continue\n"
+          "say not reached\n");
+  EXPECT_EQ(app.status, 1);
+  EXPECT_NE(app.err.find("automation: line 3 (tap Continue): cannot tap it: it is disabled"),
+            std::string::npos)
+      << app.err;
+  EXPECT_EQ(app.out.find("not reached"), std::string::npos);
+}
+
+TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
+  const std::string script = "timeout 15\nwait-root ConsentViewController\nsleep 0.3\nquit\n";
+  gint64 t0 = g_get_monotonic_time() * 1000;  // CLOCK_MONOTONIC, as the runner passes it
+  AppRun marked = run(script, {"VERANTO_BENCH_T0=" + std::to_string(t0)});
+  ASSERT_EQ(marked.status, 0) << marked.err;
+  std::istringstream lines(marked.out);
+  std::vector<std::pair<std::string, double>> marks;
+  std::string word, name;
+  double ms = 0;
+  while (lines >> word >> name >> ms) {
+    if (word == "mark") marks.emplace_back(name, ms);
+  }
+  auto at = [&](const std::string& name) {
+    for (const auto& [n, ms] : marks)
+      if (n == name) return ms;
+    ADD_FAILURE() << "no mark " << name << " in\n" << marked.out;
+    return -1.0;
+  };
+  ASSERT_EQ(marks.size(), 4u) << marked.out;
+  EXPECT_EQ(marks.back().first, "screen-ConsentViewController") << marked.out;
+  EXPECT_GT(at("screen-SplashViewController"), 0);
+  EXPECT_GT(at("first-frame"), at("screen-SplashViewController"));
+  // The hand-over: 2.5 s after the splash appeared, and the consent screen comes on then.
+  EXPECT_DOUBLE_EQ(at("splash-handover"), at("screen-SplashViewController") + 2500);
+  EXPECT_GE(at("screen-ConsentViewController"), at("splash-handover"));
+  EXPECT_LT(at("screen-ConsentViewController"), at("splash-handover") + 500);
+
+  AppRun plain = run(script);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("mark "), std::string::npos) << plain.out;
+}
+
+}  // namespace
