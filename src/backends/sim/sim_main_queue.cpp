@@ -89,4 +89,15 @@ std::size_t SimMainQueue::pendingCount() const {
   return count + inbox_.size();
 }
 
+void SimMainQueue::discardPending() {
+  std::vector<Entry> entries;
+  entries.swap(entries_);
+  std::vector<base::Task> inbox;
+  {
+    std::lock_guard lock(inboxMutex_);
+    inbox.swap(inbox_);
+  }
+  // Destroyed here, outside the lock; a task's captures may post nothing any more.
+}
+
 }  // namespace veranto::sim

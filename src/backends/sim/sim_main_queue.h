@@ -36,6 +36,8 @@ class SimMainQueue final : public base::MainQueue {
   void runAll(double limitSeconds = 3600);
 
   std::size_t pendingCount() const;
+  // Drops every task not yet run (the world's end): a task may hold what holds the queue.
+  void discardPending();
   bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
  private:

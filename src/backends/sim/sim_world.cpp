@@ -145,6 +145,9 @@ SimWorld::~SimWorld() {
   waitForBackground();
   serialQueues_.clear();
   background_.waitUntilIdle();
+  // Tasks still pending may hold screens, web views or the queue itself: drop them while
+  // the platform they were made on is still installed.
+  queue_->discardPending();
   ui::Toolkit::install(nullptr);
   platform::Platform::install(nullptr);
 }
