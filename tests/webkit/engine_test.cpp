@@ -1,0 +1,444 @@
+// The web view engine on real WebKit: URLs and their observation, script results and
+// errors, user scripts in every frame, page messages, history, load failures, the web
+// process ending, the app:// scheme, links that ask for a new window and page permission
+// requests.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/webkit/js_value_conversion.h"
+#include "backends/webkit/page_policies.h"
+#include "backends/webkit/webkit_module_impl.h"
+#include "backends/webkit/webkit_user_content_controller.h"
+#include "webkit_test_support.h"
+
+namespace veranto {
+namespace {
+
+using platform::LoadErrorKind;
+using platform::ScriptValue;
+using test::evaluate;
+using test::evaluateText;
+using test::spinUntil;
+using test::waitForPage;
+
+constexpr const char* kOffline = "app://localhost/offline.html";
+
+class RecordingHandler final : public platform::ScriptMessageHandler {
+ public:
+  void didReceiveScriptMessage(platform::UserContentController&,
+                               const platform::ScriptMessage& message) override {
+    messages.push_back(message);
+  }
+  std::vector<platform::ScriptMessage> messages;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest()
+      : module(std::make_unique<webkit::WebKitModuleImpl>(options())),
+        engine(module->makeEngine()),
+        window(engine->widget()) {
+    urlObservation = engine->observeURL(
+        [this] { reportedURLs.push_back(engine->url() ? engine->url()->string() : "(none)"); });
+    failureObservation = engine->observeLoadFailures(
+        [this](const platform::LoadFailure& failure) { failures.push_back(failure); });
+    terminationObservation = engine->observeWebProcessTermination(
+        [this](platform::WebProcessTermination reason) { terminations.push_back(reason); });
+  }
+
+  virtual webkit::WebKitModuleOptions options() {
+    auto options = test::ephemeralOptions();
+    options.isStorefrontPage = [](const base::Url& url) {
+      return url.host() && *url.host() == "127.0.0.1";
+    };
+    options.openExternally = [this](const base::Url& url) {
+      openedExternally.push_back(url.string());
+    };
+    options.permissionGranted = [this](webkit::PagePermission kind) {
+      return granted[static_cast<int>(kind)];
+    };
+    return options;
+  }
+
+  void load(const std::string& url, double timeout = 60) {
+    engine->load(platform::WebRequest{*base::Url::parse(url),
+                                      platform::CachePolicy::protocolDefault, timeout});
+  }
+  void loadAndWait(const std::string& url) {
+    load(url);
+    ASSERT_TRUE(waitForPage(*engine, url)) << url;
+  }
+
+  test::PageServer server;
+  std::unique_ptr<webkit::WebKitModuleImpl> module;
+  std::shared_ptr<webkit::WebKitWebViewEngine> engine;
+  test::EngineWindow window;
+
+  std::vector<std::string> reportedURLs;
+  std::vector<platform::LoadFailure> failures;
+  std::vector<platform::WebProcessTermination> terminations;
+  std::vector<std::string> openedExternally;
+  bool granted[3] = {false, false, false};
+  platform::Observation urlObservation;
+  platform::Observation failureObservation;
+  platform::Observation terminationObservation;
+};
+
+TEST_F(EngineTest, LoadMakesTheURLCurrentAtOnceAndReportsItOnALaterTurn) {
+  server.page("/a", "<title>A</title>");
+  EXPECT_FALSE(engine->url());
+  load(server.url("/a"));
+  ASSERT_TRUE(engine->url());
+  EXPECT_EQ(engine->url()->string(), server.url("/a"));
+  // Never from inside the call.
+  EXPECT_TRUE(reportedURLs.empty());
+  ASSERT_TRUE(waitForPage(*engine, server.url("/a")));
+  EXPECT_EQ(reportedURLs, std::vector<std::string>{server.url("/a")});
+  EXPECT_EQ(evaluateText(*engine, "document.title"), "A");
+}
+
+TEST_F(EngineTest, ScriptResultsAndErrorsAreTyped) {
+  server.page("/", "<p>x</p>");
+  loadAndWait(server.url("/"));
+  using Kind = platform::ScriptError::Kind;
+  struct Case {
+    const char* source;
+    std::optional<ScriptValue> result;
+    std::optional<Kind> error;
+  };
+  const Case cases[] = {
+      {"'1'", ScriptValue::text("1"), {}},
+      {"'caf\\u00e9'", ScriptValue::text("caf\xc3\xa9"), {}},
+      {"42.5", ScriptValue::number(42.5), {}},
+      {"true", ScriptValue::boolean(true), {}},
+      {"undefined", std::nullopt, {}},
+      {"null", ScriptValue::null(), {}},
+      {"({b: 1, a: 'x', c: [true, null]})",
+       ScriptValue::dictionary(
+           {{"b", ScriptValue::number(1)},
+            {"a", ScriptValue::text("x")},
+            {"c", ScriptValue::array({ScriptValue::boolean(true), ScriptValue::null()})}}),
+       {}},
+      {"throw new Error('no')", std::nullopt, Kind::exception},
+      {"(function () {", std::nullopt, Kind::exception},
+      {"Promise.resolve(1)", std::nullopt, Kind::invalidResult},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto evaluated = evaluate(*engine, c.source);
+    ASSERT_TRUE(evaluated.completed);
+    EXPECT_TRUE(platform::sameValue(evaluated.result, c.result))
+        << (evaluated.result ? platform::describe(*evaluated.result) : "none");
+    EXPECT_EQ(evaluated.error.has_value(), c.error.has_value());
+    if (evaluated.error && c.error) {
+      EXPECT_EQ(evaluated.error->kind, *c.error);
+    }
+  }
+}
+
+TEST_F(EngineTest, UserScriptsRunAtDocumentStartInTheFramesTheyAreMeantFor) {
+  auto content = engine->userContentController();
+  ASSERT_NE(content, nullptr);
+  content->addUserScript(
+      {"window.__early = String(document.body === null);"
+       "window.__runs = (window.__runs || 0) + 1;",
+       platform::UserScriptInjectionTime::atDocumentStart, false});
+  content->addUserScript(
+      {"window.__topOnly = true;", platform::UserScriptInjectionTime::atDocumentStart, true});
+  server.page("/", "<body><iframe id=f src='/frame'></iframe></body>");
+  server.page("/frame", "<body>inner</body>");
+  loadAndWait(server.url("/"));
+  ASSERT_TRUE(spinUntil([&] {
+    return evaluateText(*engine,
+                        "String(document.getElementById('f').contentDocument."
+                        "readyState)") == "complete";
+  }));
+  EXPECT_EQ(evaluateText(*engine, "window.__early + ',' + window.__runs + ',' + window.__topOnly"),
+            "true,1,true");
+  EXPECT_EQ(evaluateText(*engine,
+                         "var w = document.getElementById('f').contentWindow;"
+                         "w.__early + ',' + w.__runs + ',' + w.__topOnly"),
+            "true,1,undefined");
+
+  // Scripts apply to documents made afterwards; removed ones to none.
+  content->removeAllUserScripts();
+  loadAndWait(server.url("/frame"));
+  EXPECT_EQ(evaluateText(*engine, "String(window.__runs)"), "undefined");
+}
+
+TEST_F(EngineTest, PageMessagesFromAnyFrameReachTheirHandlerWithTheirBody) {
+  auto content = engine->userContentController();
+  auto handler = std::make_shared<RecordingHandler>();
+  EXPECT_TRUE(content->addScriptMessageHandler(handler, "nuvoNative"));
+  EXPECT_FALSE(content->addScriptMessageHandler(handler, "nuvoNative"));
+  EXPECT_FALSE(content->addScriptMessageHandler(handler, ""));
+  server.page("/", R"(<body><script>
+      window.webkit.messageHandlers.nuvoNative.postMessage(
+          {action: "openNetworkSettings", n: 2.5, flag: false, none: null,
+           list: [1, "a", null, true], nested: {x: {y: "z"}}});
+    </script><iframe src="/frame"></iframe></body>)");
+  server.page("/frame", R"(<script>
+      window.webkit.messageHandlers.nuvoNative.postMessage("from the frame");
+    </script>)");
+  loadAndWait(server.url("/"));
+  ASSERT_TRUE(spinUntil([&] { return handler->messages.size() >= 2; }));
+
+  const auto expected = ScriptValue::dictionary(
+      {{"action", ScriptValue::text("openNetworkSettings")},
+       {"n", ScriptValue::number(2.5)},
+       {"flag", ScriptValue::boolean(false)},
+       {"none", ScriptValue::null()},
+       {"list", ScriptValue::array({ScriptValue::number(1), ScriptValue::text("a"),
+                                    ScriptValue::null(), ScriptValue::boolean(true)})},
+       {"nested", ScriptValue::dictionary(
+                      {{"x", ScriptValue::dictionary({{"y", ScriptValue::text("z")}})}})}});
+  std::vector<std::string> bodies;
+  for (const auto& message : handler->messages) {
+    EXPECT_EQ(message.name, "nuvoNative");
+    bodies.push_back(platform::describe(message.body));
+  }
+  // The frames load in either order.
+  const bool topFirst = handler->messages[0].body.isDictionary();
+  EXPECT_TRUE(platform::sameValue(handler->messages[topFirst ? 0 : 1].body, expected)) << bodies[0];
+  EXPECT_EQ(handler->messages[topFirst ? 1 : 0].body, ScriptValue::text("from the frame"));
+
+  // A removed handler is gone from the page too.
+  content->removeScriptMessageHandler("nuvoNative");
+  EXPECT_EQ(evaluateText(*engine,
+                         "(function () { try {"
+                         "  window.webkit.messageHandlers.nuvoNative.postMessage(1);"
+                         "  return 'posted'; } catch (e) { return 'threw'; } })()"),
+            "threw");
+  test::drainMainContext();
+  EXPECT_EQ(handler->messages.size(), 2u);
+}
+
+TEST_F(EngineTest, HostileMessageBodiesAreCutOffInsteadOfExhaustingTheStack) {
+  auto handler = std::make_shared<RecordingHandler>();
+  engine->userContentController()->addScriptMessageHandler(handler, "nuvoNative");
+  server.page("/", R"(<script>
+      var post = function (body) { window.webkit.messageHandlers.nuvoNative.postMessage(body); };
+      var deep = []; for (var i = 0; i < 5000; i++) deep = [deep];
+      post(deep);
+      var cyclic = {name: "c"}; cyclic.self = cyclic; cyclic.again = cyclic;
+      post(cyclic);
+      post({when: new Date(0), big: 10n, nothing: undefined});
+      var wide = []; for (var i = 0; i < 120000; i++) wide.push(i);
+      post(wide);
+      post("done");
+    </script>)");
+  loadAndWait(server.url("/"));
+  ASSERT_TRUE(spinUntil([&] { return handler->messages.size() >= 5; }));
+  const auto& bodies = handler->messages;
+
+  int depth = 0;
+  const ScriptValue* level = &bodies[0].body;
+  while (level->isArray() && !level->arrayValue().empty()) {
+    level = &level->arrayValue()[0];
+    ++depth;
+  }
+  EXPECT_EQ(depth, webkit::kMaxScriptValueDepth);
+  EXPECT_EQ(level->kind(), ScriptValue::Kind::other);
+
+  ASSERT_TRUE(bodies[1].body.isDictionary());
+  EXPECT_EQ(*bodies[1].body.find("name"), ScriptValue::text("c"));
+
+  for (const char* key : {"when", "big", "nothing"}) {
+    ASSERT_NE(bodies[2].body.find(key), nullptr) << key;
+    EXPECT_EQ(bodies[2].body.find(key)->kind(), ScriptValue::Kind::other) << key;
+  }
+  ASSERT_TRUE(bodies[3].body.isArray());
+  EXPECT_LT(bodies[3].body.arrayValue().size(), 120000u);
+  EXPECT_EQ(bodies[4].body, ScriptValue::text("done"));
+}
+
+TEST_F(EngineTest, HistoryGoesBackAndReportsTheURL) {
+  server.page("/a", "a");
+  server.page("/b", "b");
+  loadAndWait(server.url("/a"));
+  EXPECT_FALSE(engine->canGoBack());
+  loadAndWait(server.url("/b"));
+  EXPECT_TRUE(engine->canGoBack());
+  reportedURLs.clear();
+  engine->goBack();
+  ASSERT_TRUE(waitForPage(*engine, server.url("/a")));
+  EXPECT_EQ(reportedURLs, std::vector<std::string>{server.url("/a")});
+  EXPECT_FALSE(engine->canGoBack());
+}
+
+// What a failed main-frame load reports, by cause.
+TEST_F(EngineTest, LoadFailuresSayWhetherTheNetworkOrACancellationWasTheCause) {
+  server.page("/ok", "ok");
+  server.page("/missing-is-a-page", "");
+  server.slowPage("/slow", "slow", 5);
+
+  // Nothing listens: a network failure; the URL goes back to the page before.
+  loadAndWait(server.url("/ok"));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/";
+  load(refused);
+  ASSERT_TRUE(spinUntil([&] { return !failures.empty(); }));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, LoadErrorKind::network);
+  ASSERT_TRUE(failures[0].url);
+  EXPECT_EQ(failures[0].url->string(), refused);
+  ASSERT_TRUE(
+      spinUntil([&] { return engine->url() && engine->url()->string() == server.url("/ok"); }));
+
+  // An HTTP error status is a page.
+  failures.clear();
+  loadAndWait(server.url("/nothing-here"));
+  test::drainMainContext();
+  EXPECT_TRUE(failures.empty());
+
+  // A load superseded by another one is a cancellation.
+  load(server.url("/slow"));
+  ASSERT_TRUE(spinUntil([&] { return server.requests("/slow") > 0; }));
+  loadAndWait(server.url("/ok"));
+  ASSERT_TRUE(spinUntil([&] { return !failures.empty(); }));
+  EXPECT_EQ(failures[0].kind, LoadErrorKind::cancelled);
+  EXPECT_EQ(failures[0].url->string(), server.url("/slow"));
+
+  // A server that does not answer within the request's time-out: a network failure.
+  failures.clear();
+  load(server.url("/slow"), 0.5);
+  ASSERT_TRUE(spinUntil([&] { return !failures.empty(); }, 4));
+  EXPECT_EQ(failures[0].kind, LoadErrorKind::network);
+  EXPECT_EQ(failures[0].url->string(), server.url("/slow"));
+}
+
+TEST_F(EngineTest, TheEndOfTheWebProcessIsReportedAndAReloadBringsThePageBack) {
+  server.page("/", "<title>back</title>");
+  loadAndWait(server.url("/"));
+
+  webkit_web_view_terminate_web_process(engine->webView());
+  EXPECT_TRUE(terminations.empty());
+  ASSERT_TRUE(spinUntil([&] { return !terminations.empty(); }));
+  EXPECT_EQ(terminations[0], platform::WebProcessTermination::terminatedByAPI);
+  loadAndWait(server.url("/"));
+  EXPECT_EQ(evaluateText(*engine, "document.title"), "back");
+
+  // A real crash: the web process is killed.
+  auto pids = test::webProcessPids();
+  ASSERT_FALSE(pids.empty());
+  for (int pid : pids)
+    kill(pid, SIGKILL);
+  ASSERT_TRUE(spinUntil([&] { return terminations.size() >= 2; }));
+  EXPECT_EQ(terminations[1], platform::WebProcessTermination::crashed);
+  loadAndWait(server.url("/"));
+  EXPECT_EQ(evaluateText(*engine, "document.title"), "back");
+}
+
+// The app:// scheme serves the shipped pages and nothing else.
+TEST_F(EngineTest, TheAppSchemeServesOnlyTheBundledPages) {
+  auto statusOf = [&](const std::string& url) {
+    load(url);
+    EXPECT_TRUE(spinUntil([&] { return !webkit_web_view_is_loading(engine->webView()); })) << url;
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(engine->webView());
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : -1;
+  };
+  loadAndWait(kOffline);
+  EXPECT_EQ(evaluateText(*engine, "document.title"), "Store unavailable");
+  EXPECT_EQ(evaluateText(*engine, "String(window.isSecureContext)"), "true");
+  EXPECT_EQ(statusOf(kOffline), 200);
+
+  const std::string longName = "app://localhost/" + std::string(4000, 'a') + ".html";
+  for (const std::string& url :
+       {std::string("app://localhost/../x"), std::string("app://localhost/..%2foffline.html"),
+        std::string("app://localhost/%2F..%2Foffline.html"),
+        std::string("app://localhost/offline.html%2f"),
+        std::string("app://localhost//offline.html"), std::string("app://localhost/"),
+        std::string("app://127.0.0.1/offline.html"), longName}) {
+    SCOPED_TRACE(url.substr(0, 80));
+    EXPECT_EQ(statusOf(url), 404);
+    EXPECT_EQ(evaluateText(*engine, "document.body ? document.body.innerText.trim() : ''"),
+              "Not Found");
+  }
+}
+
+TEST_F(EngineTest, LinksForANewWindowOpenStorefrontPagesHereAndTheRestOutsideOrNowhere) {
+  test::PageServer other("127.0.0.2");
+  server.page("/p/2", "<title>two</title>");
+  const std::string store = server.url("/p/2");
+  const std::string elsewhere = other.url("/x");
+  server.page("/", "<a id=store target=_blank href='" + store + "'>s</a>" +
+                       "<a id=other target=_blank href='" + elsewhere + "'>o</a>" +
+                       "<a id=mail target=_blank href='mailto:help@shop.example'>m</a>" +
+                       "<a id=file target=_blank href='file:///etc/passwd'>f</a>" +
+                       "<a id=data target=_blank href='data:text/html,x'>d</a>");
+  loadAndWait(server.url("/"));
+
+  for (const char* id : {"other", "mail", "file", "data"}) {
+    evaluate(*engine, std::string("document.getElementById('") + id + "').click()");
+  }
+  ASSERT_TRUE(spinUntil([&] { return openedExternally.size() >= 2; }));
+  test::drainMainContext();
+  EXPECT_EQ(openedExternally, (std::vector<std::string>{elsewhere, "mailto:help@shop.example"}));
+  EXPECT_EQ(engine->url()->string(), server.url("/"));
+
+  evaluate(*engine, "document.getElementById('store').click()");
+  ASSERT_TRUE(waitForPage(*engine, store));
+  EXPECT_EQ(evaluateText(*engine, "document.title"), "two");
+  EXPECT_EQ(openedExternally.size(), 2u);
+  EXPECT_EQ(other.requests("/x"), 0);
+}
+
+TEST_F(EngineTest, LightModeReachesThePage) {
+  server.page("/", "x");
+  loadAndWait(server.url("/"));
+  const char* query = "String(matchMedia('(prefers-color-scheme: dark)').matches)";
+  engine->setInterfaceStyleOverride(platform::InterfaceStyle::dark);
+  EXPECT_TRUE(spinUntil([&] { return evaluateText(*engine, query) == "true"; }));
+  engine->setInterfaceStyleOverride(platform::InterfaceStyle::light);
+  EXPECT_TRUE(spinUntil([&] { return evaluateText(*engine, query) == "false"; }));
+}
+
+TEST_F(EngineTest, FocusVisibilityAndGestures) {
+  EXPECT_TRUE(engine->becomeFirstResponder());
+  EXPECT_FALSE(engine->isHidden());
+  engine->setHidden(true);
+  EXPECT_TRUE(engine->isHidden());
+  engine->setHidden(false);
+  EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(
+      webkit_web_view_get_settings(engine->webView())));
+}
+
+// An engine that goes while WebKit still has work for it: nothing reaches freed memory,
+// queued events are dropped, and a script in flight ends with an error.
+TEST_F(EngineTest, AnEngineThatGoesLeavesNoCallbackBehind) {
+  server.page("/", "x");
+  server.page("/next", "y");
+  loadAndWait(server.url("/"));
+  auto handler = std::make_shared<RecordingHandler>();
+  engine->userContentController()->addScriptMessageHandler(handler, "nuvoNative");
+
+  bool completed = false;
+  std::optional<platform::ScriptError> error;
+  engine->evaluateJavaScript(
+      "window.webkit.messageHandlers.nuvoNative.postMessage('late'); 1",
+      [&](std::optional<ScriptValue>, std::optional<platform::ScriptError> e) {
+        completed = true;
+        error = e;
+      });
+  load(server.url("/next"));
+  // The window still holds the widget: WebKit goes on emitting its signals.
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(engine->webView()));
+  std::weak_ptr<webkit::WebKitWebViewEngine> weak = engine;
+  engine.reset();
+  EXPECT_TRUE(weak.expired());
+  ASSERT_TRUE(spinUntil([&] { return completed; }));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, platform::ScriptError::Kind::other);
+  webkit_web_view_load_uri(view, server.url("/").c_str());
+  spinUntil([&] { return !webkit_web_view_is_loading(view); });
+  test::drainMainContext();
+  EXPECT_TRUE(handler->messages.empty());
+  EXPECT_LE(reportedURLs.size(), 1u);  // only what was delivered before the engine went
+  g_object_unref(view);
+}
+}  // namespace
+}  // namespace veranto

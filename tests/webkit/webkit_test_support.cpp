@@ -1,0 +1,327 @@
+#include "webkit_test_support.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace veranto::test {
+namespace {
+
+// Made before the first test: the XDG folders point into a fresh temporary folder (so
+// nothing touches the real home) and GTK is up on the Xvfb display.
+class WebKitEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/veranto-webkit-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    home_ = made;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      const std::string folder = home_ + "/" + name;
+      g_mkdir_with_parents(folder.c_str(), 0700);
+      setenv(name, folder.c_str(), 1);
+    }
+    g_unsetenv("GTK_THEME");
+    gtk_init();
+  }
+  void TearDown() override {
+    // WebKit's processes write into the folder until they have gone.
+    spinUntil([] { return webProcessPids().empty(); }, 5);
+    const std::string command = "rm -rf '" + home_ + "' 2>/dev/null";
+    for (int attempt = 0; attempt < 20 && std::system(command.c_str()) != 0; ++attempt)
+      spinUntil([] { return false; }, 0.05);
+  }
+  static std::string home_;
+};
+std::string WebKitEnvironment::home_;
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new WebKitEnvironment);
+
+gboolean wake(gpointer) {
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+const std::string& temporaryHome() {
+  return WebKitEnvironment::home_;
+}
+
+bool spinUntil(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // A short tick so that a blocking iteration comes back to look at the clock.
+  const guint tick = g_timeout_add(10, wake, nullptr);
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+    held = done();
+  }
+  g_source_remove(tick);
+  return held;
+}
+
+void drainMainContext() {
+  for (int turn = 0; turn < 20; ++turn) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+}
+
+// --- PageServer ---
+
+PageServer::PageServer(const std::string& address) : address_(address) {
+  server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Route route;
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++requests_[request.path];
+      if (auto it = routes_.find(request.path); it != routes_.end()) {
+        route = it->second;
+        found = true;
+      }
+    }
+    if (!found) {
+      response.status = 404;
+      response.set_content("not here", "text/plain");
+      return;
+    }
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(route.delay);
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    response.set_content(route.html, "text/html; charset=utf-8");
+  });
+  // One request per connection, and idle connections (WebKit opens some ahead of use)
+  // closed soon: either would hold up the server's stop for seconds.
+  server_.set_keep_alive_max_count(1);
+  server_.set_read_timeout(0, 200000);
+  server_.set_keep_alive_timeout(0);
+  port_ = server_.bind_to_any_port(address_.c_str());
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+PageServer::~PageServer() {
+  stopping_ = true;
+  server_.stop();
+  thread_.join();
+}
+
+void PageServer::page(const std::string& path, std::string html) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = Route{std::move(html), 0};
+}
+
+void PageServer::slowPage(const std::string& path, std::string html, double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = Route{std::move(html), seconds};
+}
+
+std::string PageServer::url(const std::string& path) const {
+  return "http://" + address_ + ":" + std::to_string(port_) + path;
+}
+
+int PageServer::requests(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = requests_.find(path);
+  return it == requests_.end() ? 0 : it->second;
+}
+
+int refusedPort() {
+  // Bound and closed again: nothing listens there for the moment.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// --- EngineWindow ---
+
+EngineWindow::EngineWindow(GtkWidget* child) {
+  window_ = GTK_WINDOW(gtk_window_new());
+  g_object_ref_sink(window_);
+  gtk_window_set_default_size(window_, 390, 844);
+  gtk_window_set_child(window_, child);
+  gtk_window_present(window_);
+}
+
+EngineWindow::~EngineWindow() {
+  gtk_window_set_child(window_, nullptr);
+  gtk_window_destroy(window_);
+  g_object_unref(window_);
+}
+
+// --- Scripts ---
+
+Evaluated evaluate(platform::WebViewEngine& engine, const std::string& source, double seconds) {
+  auto state = std::make_shared<Evaluated>();
+  engine.evaluateJavaScript(source, [state](std::optional<platform::ScriptValue> result,
+                                            std::optional<platform::ScriptError> error) {
+    state->completed = true;
+    state->result = std::move(result);
+    state->error = std::move(error);
+  });
+  spinUntil([&] { return state->completed; }, seconds);
+  return *state;
+}
+
+std::string evaluateText(platform::WebViewEngine& engine, const std::string& source) {
+  Evaluated evaluated = evaluate(engine, source);
+  if (!evaluated.result || !evaluated.result->isText()) return "<no text>";
+  return evaluated.result->textValue();
+}
+
+bool waitForPage(webkit::WebKitWebViewEngine& engine, const std::string& url, double seconds) {
+  return spinUntil(
+      [&] {
+        const char* uri = webkit_web_view_get_uri(engine.webView());
+        if (!uri || url != uri || webkit_web_view_is_loading(engine.webView())) return false;
+        return evaluateText(engine, "document.readyState") == "complete";
+      },
+      seconds);
+}
+
+// --- Web processes ---
+
+namespace {
+struct ProcessInfo {
+  std::string name;
+  int parent = 0;
+};
+
+std::optional<ProcessInfo> processInfo(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const auto open = line.find('(');
+  const auto close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessInfo info;
+  info.name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  char state = 0;
+  rest >> state >> info.parent;
+  return info;
+}
+}  // namespace
+
+std::vector<int> webProcessPids() {
+  // The name is cut to 15 characters.
+  return webKitProcessPids("WebKitWebProces");
+}
+
+std::vector<int> webKitProcessPids(const std::string& prefix) {
+  std::vector<int> pids;
+  const int self = static_cast<int>(getpid());
+  DIR* proc = opendir("/proc");
+  if (!proc) return pids;
+  while (dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    auto info = processInfo(pid);
+    if (!info || info->name.rfind(prefix, 0) != 0) continue;
+    // Ours when this process is among its ancestors (through the sandbox's processes).
+    int ancestor = info->parent;
+    for (int depth = 0; depth < 8 && ancestor > 1; ++depth) {
+      if (ancestor == self) {
+        pids.push_back(pid);
+        break;
+      }
+      auto up = processInfo(ancestor);
+      if (!up) break;
+      ancestor = up->parent;
+    }
+  }
+  closedir(proc);
+  return pids;
+}
+
+webkit::WebKitModuleOptions ephemeralOptions() {
+  webkit::WebKitModuleOptions options;
+  options.storage = webkit::WebKitModuleOptions::Storage::ephemeral;
+  return options;
+}
+
+}  // namespace veranto::test
+
+namespace veranto::platform {
+
+std::string describe(const ScriptValue& value) {
+  switch (value.kind()) {
+    case ScriptValue::Kind::null:
+      return "null";
+    case ScriptValue::Kind::boolean:
+      return value.booleanValue() ? "true" : "false";
+    case ScriptValue::Kind::number: {
+      std::ostringstream out;
+      out << value.numberValue();
+      return out.str();
+    }
+    case ScriptValue::Kind::text:
+      return "\"" + value.textValue() + "\"";
+    case ScriptValue::Kind::array: {
+      std::string out = "[";
+      for (const auto& item : value.arrayValue())
+        out += (out.size() > 1 ? ", " : "") + describe(item);
+      return out + "]";
+    }
+    case ScriptValue::Kind::dictionary: {
+      std::string out = "{";
+      for (const auto& [key, item] : value.dictionaryValue())
+        out += (out.size() > 1 ? ", \"" : "\"") + key + "\": " + describe(item);
+      return out + "}";
+    }
+    case ScriptValue::Kind::other:
+      return "<other>";
+  }
+  return "?";
+}
+
+bool sameValue(const ScriptValue& a, const ScriptValue& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.isArray()) {
+    const auto& left = a.arrayValue();
+    const auto& right = b.arrayValue();
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (!sameValue(left[i], right[i])) return false;
+    }
+    return true;
+  }
+  if (a.isDictionary()) {
+    if (a.dictionaryValue().size() != b.dictionaryValue().size()) return false;
+    for (const auto& [key, value] : a.dictionaryValue()) {
+      const ScriptValue* other = b.find(key);
+      if (!other || !sameValue(value, *other)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+bool sameValue(const std::optional<ScriptValue>& a, const std::optional<ScriptValue>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || sameValue(*a, *b);
+}
+
+void PrintTo(const ScriptValue& value, std::ostream* out) {
+  *out << describe(value);
+}
+
+}  // namespace veranto::platform
