@@ -84,6 +84,20 @@ void BridgeViewController::handleLoadFailure(const platform::LoadFailure& failur
 
 void BridgeViewController::handleWebProcessTermination() {
   if (!webView_) return;
+  if (const auto& clock = platform::Platform::current().clock) {
+    const double now = clock->now();
+    recentTerminations_.push_back(now);
+    // Ends older than the window no longer count (nor any from before a clock change).
+    while (now - recentTerminations_.front() >= kTerminationWindowSeconds ||
+           recentTerminations_.front() > now) {
+      recentTerminations_.pop_front();
+    }
+    if (static_cast<int>(recentTerminations_.size()) > kMaxTerminationReloads) {
+      // Reloading again would only end the same way: something the user can act on.
+      webView_->load(requestFor(bundledOfflinePageURL()));
+      return;
+    }
+  }
   // The view is blank now: show the page again (or the start page if there was none).
   auto target = webView_->url();
   if (!target) target = startURL();

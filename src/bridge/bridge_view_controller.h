@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,12 @@ namespace veranto::bridge {
 class BridgeViewController : public ui::ViewController {
  public:
   static constexpr double kLoadTimeout = 60;
+  // A web process that keeps ending (a page that crashes it or exhausts its memory) is
+  // given the page again at most kMaxTerminationReloads times within
+  // kTerminationWindowSeconds; the next end within that time shows the bundled offline
+  // page instead.
+  static constexpr int kMaxTerminationReloads = 3;
+  static constexpr double kTerminationWindowSeconds = 10;
 
   BridgeViewController() = default;
   ~BridgeViewController() override;
@@ -65,6 +72,7 @@ class BridgeViewController : public ui::ViewController {
   std::shared_ptr<ui::WebViewSlot> webViewSlot_;
   platform::Observation loadFailures_;
   platform::Observation terminations_;
+  std::deque<double> recentTerminations_;  // clock times, oldest first
 };
 
 }  // namespace veranto::bridge

@@ -29,6 +29,12 @@ class WebKitEnvironment final : public ::testing::Environment {
       setenv(name, folder.c_str(), 1);
     }
     g_unsetenv("GTK_THEME");
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's EGL driver, set up by GTK for its GL renderer, leaks from a module it
+    // unloads again, so LeakSanitizer cannot name it to suppress it: these builds draw
+    // without GL (the pages render all the same).
+    g_setenv("GDK_DEBUG", "gl-disable", FALSE);
+#endif
     gtk_init();
   }
   void TearDown() override {
@@ -50,6 +56,16 @@ gboolean wake(gpointer) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside third-party libraries only: fontconfig's caches and JavaScriptCore's
+// process-wide tables, made once per process (checked with full stacks: no frame of ours
+// leads to them). Nothing of this project is suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libjavascriptcoregtk-6.0.so\n";
+}
+#endif
 
 const std::string& temporaryHome() {
   return WebKitEnvironment::home_;
