@@ -58,8 +58,9 @@ class EngineTest : public ::testing::Test {
     options.openExternally = [this](const base::Url& url) {
       openedExternally.push_back(url.string());
     };
-    options.permissionGranted = [this](webkit::PagePermission kind) {
-      return granted[static_cast<int>(kind)];
+    options.checkPermission = [this](webkit::PagePermission kind,
+                                     std::function<void(bool)> answer) {
+      answer(granted[static_cast<int>(kind)]);
     };
     return options;
   }

@@ -29,17 +29,14 @@ class WebKitEnvironment final : public ::testing::Environment {
       setenv(name, folder.c_str(), 1);
     }
     g_unsetenv("GTK_THEME");
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's EGL driver, set up by GTK for its GL renderer, leaks from a module it
-    // unloads again, so LeakSanitizer cannot name it to suppress it: these builds draw
-    // without GL (the pages render all the same).
-    g_setenv("GDK_DEBUG", "gl-disable", FALSE);
-#endif
+    // GLX rather than EGL first: the same software GL, without Mesa's EGL probe, which
+    // leaks from a driver it unloads (see lsan.supp).
+    g_setenv("GDK_DEBUG", "gl-glx", FALSE);
     gtk_init();
   }
   void TearDown() override {
     // WebKit's processes write into the folder until they have gone.
-    spinUntil([] { return webProcessPids().empty(); }, 5);
+    spinUntil([] { return webProcessPids().empty(); }, 2);
     const std::string command = "rm -rf '" + home_ + "' 2>/dev/null";
     for (int attempt = 0; attempt < 20 && std::system(command.c_str()) != 0; ++attempt)
       spinUntil([] { return false; }, 0.05);
@@ -56,16 +53,6 @@ gboolean wake(gpointer) {
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// Leaks inside third-party libraries only: fontconfig's caches and JavaScriptCore's
-// process-wide tables, made once per process (checked with full stacks: no frame of ours
-// leads to them). Nothing of this project is suppressed.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libjavascriptcoregtk-6.0.so\n";
-}
-#endif
 
 const std::string& temporaryHome() {
   return WebKitEnvironment::home_;
@@ -208,7 +195,10 @@ bool waitForPage(webkit::WebKitWebViewEngine& engine, const std::string& url, do
       [&] {
         const char* uri = webkit_web_view_get_uri(engine.webView());
         if (!uri || url != uri || webkit_web_view_is_loading(engine.webView())) return false;
-        return evaluateText(engine, "document.readyState") == "complete";
+        // The document that answers is the new one (not the one still shown while the
+        // load starts), and it has loaded.
+        return evaluateText(engine, "location.href + ' ' + document.readyState") ==
+               url + " complete";
       },
       seconds);
 }

@@ -13,12 +13,11 @@ NewWindowTarget newWindowTarget(const base::Url& url,
   return NewWindowTarget::nowhere;
 }
 
-bool allowsPagePermission(PagePermission kind, const std::optional<base::Url>& page,
-                          const WebKitModuleOptions& options) {
+bool mayGrantPagePermissions(const std::optional<base::Url>& page,
+                             const WebKitModuleOptions& options) {
   if (!page) return false;
-  const bool trusted = bridge::bundledPageFor(*page) != nullptr ||
-                       (options.isStorefrontPage && options.isStorefrontPage(*page));
-  return trusted && options.permissionGranted && options.permissionGranted(kind);
+  return bridge::bundledPageFor(*page) != nullptr ||
+         (options.isStorefrontPage && options.isStorefrontPage(*page));
 }
 
 }  // namespace veranto::webkit

@@ -15,10 +15,10 @@ enum class NewWindowTarget { webView, defaultHandler, nowhere };
 NewWindowTarget newWindowTarget(const base::Url& url,
                                 const std::function<bool(const base::Url&)>& isStorefrontPage);
 
-// Whether a page's permission request is granted: only while a storefront page or a
-// bundled page is shown, and only when the user's answers allow the kind. The requesting
-// frame is not known, so the page shown decides.
-bool allowsPagePermission(PagePermission kind, const std::optional<base::Url>& page,
-                          const WebKitModuleOptions& options);
+// Whether the page shown may be granted a permission it asks for (when the user's answers
+// allow it): a storefront page or a bundled page. The requesting frame is not known, so
+// the page shown decides.
+bool mayGrantPagePermissions(const std::optional<base::Url>& page,
+                             const WebKitModuleOptions& options);
 
 }  // namespace veranto::webkit

@@ -2,22 +2,22 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "base/url.h"
+#include "platform/platform.h"
 #include "platform/web_view_engine.h"
 
 // The WebKitGTK web view engine as a module of its own (libveranto_webkit.so). The desktop
 // app loads it at run time, after its first frame, so that starting the app does not wait
-// for WebKit's libraries; nothing in this header needs a WebKit header.
+// for WebKit's libraries (backends/gtk/web_view_module.h); nothing in this header needs a
+// WebKit header. The module's one exported symbol:
 //
-//   webkit::WebKitModuleOptions options;
-//   options.isStorefrontPage = [](const base::Url& url) { return app::isStorefrontPage(url); };
-//   options.openExternally = [system](const base::Url& url) { system->openURL(url); };
-//   options.permissionGranted = [record](webkit::PagePermission kind) { ... };
-//   auto module = webkit::WebKitModuleLoader::shared().load(options);   // loader.h
-//   platform->makeWebView = [module] { return module->makeWebView(); };
+//   extern "C" void veranto_webkit_module_init(veranto::platform::Platform* platform);
+//
+// sets platform->makeWebView. Its web views take the store host from the platform's bundle,
+// open links outside the app with platform->system, and read page permissions from the
+// platform's location, camera and notification services (the desktop permission record).
 //
 // Every web view of one module shares its web context (with the app:// scheme), its
 // network session (the cookies) and its settings; each has a user content manager of its
@@ -44,10 +44,11 @@ struct WebKitModuleOptions {
   std::function<bool(const base::Url&)> isStorefrontPage;
   // Opens a URL with its default handler. Unset: GIO's default handler for the URI.
   std::function<void(const base::Url&)> openExternally;
-  // Whether the user's answers (the desktop permission record) allow `kind`. A page's
-  // request is granted only on a storefront or bundled page and when this says so. Unset:
-  // nothing is granted.
-  std::function<bool(PagePermission)> permissionGranted;
+  // Whether the user's answers allow `kind`: calls `answer` once, on the main thread, now
+  // or later. A page's request is granted only on a storefront or bundled page and when
+  // this says so. Unset: nothing is granted.
+  std::function<void(PagePermission kind, std::function<void(bool granted)> answer)>
+      checkPermission;
 };
 
 // The engine object handed out also implements gtk::NativeWidget (its GtkWidget), so the
@@ -58,14 +59,19 @@ class WebKitModule {
   virtual std::shared_ptr<platform::WebViewEngine> makeWebView() = 0;
 };
 
+// The permission check on a platform's authorisation services: location when location
+// services are on and the status is authorised, the camera when authorised, notifications
+// when the settings read authorised, provisional or ephemeral. `platform` must outlive the
+// check.
+std::function<void(PagePermission, std::function<void(bool)>)> permissionCheckFromPorts(
+    platform::Platform& platform);
+
 }  // namespace veranto::webkit
 
 extern "C" {
-// The module's one exported entry point, found by the loader with g_module_symbol.
-// Makes the module (its web context, network session and settings) on the first call and
-// returns it on later ones; the options of the first call hold.
-using VerantoWebKitModuleCreate =
-    veranto::webkit::WebKitModule* (*)(const veranto::webkit::WebKitModuleOptions* options);
-veranto::webkit::WebKitModule* veranto_webkit_module_create(
-    const veranto::webkit::WebKitModuleOptions* options);
+// The module's one exported entry point, found by the loader with g_module_symbol. The
+// first call makes the module (its web context, network session and settings); every call
+// sets platform->makeWebView and points the module at `platform`.
+using VerantoWebKitModuleInit = void (*)(veranto::platform::Platform* platform);
+void veranto_webkit_module_init(veranto::platform::Platform* platform);
 }

@@ -94,6 +94,34 @@ void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
   if (evaluation->completion) evaluation->completion(std::move(converted), std::move(failure));
 }
 
+// A permission request waiting for the record's answer: decided once, and denied if the
+// answer never comes.
+class PendingPermission {
+ public:
+  explicit PendingPermission(WebKitPermissionRequest* request)
+      : request_(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))) {}
+  ~PendingPermission() {
+    decide(false);
+    g_object_unref(request_);
+  }
+  PendingPermission(const PendingPermission&) = delete;
+  PendingPermission& operator=(const PendingPermission&) = delete;
+
+  void decide(bool allow) {
+    if (decided_) return;
+    decided_ = true;
+    if (allow) {
+      webkit_permission_request_allow(request_);
+    } else {
+      webkit_permission_request_deny(request_);
+    }
+  }
+
+ private:
+  WebKitPermissionRequest* request_;
+  bool decided_ = false;
+};
+
 }  // namespace
 
 WebKitShared::~WebKitShared() {
@@ -331,11 +359,19 @@ gboolean WebKitWebViewEngine::onPermissionRequest(WebKitWebView*, WebKitPermissi
       kind = PagePermission::camera;
     }
   }
-  if (kind && allowsPagePermission(*kind, self->url(), self->shared_->options)) {
-    webkit_permission_request_allow(request);
-  } else {
+  const auto& options = self->shared_->options;
+  if (!kind || !options.checkPermission || !mayGrantPagePermissions(self->url(), options)) {
     webkit_permission_request_deny(request);
+    return TRUE;
   }
+  // The record may answer later: the request is kept until then, and granted only if the
+  // engine still shows a page that may have it. Nothing is asked of the user here.
+  auto pending = std::make_shared<PendingPermission>(request);
+  options.checkPermission(*kind, [pending, weak = self->weak_from_this()](bool granted) {
+    auto engine = weak.lock();
+    pending->decide(granted && engine &&
+                    mayGrantPagePermissions(engine->url(), engine->shared_->options));
+  });
   return TRUE;
 }
 
