@@ -265,6 +265,7 @@ TEST_F(EngineTest, HistoryGoesBackAndReportsTheURL) {
   EXPECT_FALSE(engine->canGoBack());
   loadAndWait(server.url("/b"));
   EXPECT_TRUE(engine->canGoBack());
+  test::drainMainContext();  // the reports of the loads so far
   reportedURLs.clear();
   engine->goBack();
   ASSERT_TRUE(waitForPage(*engine, server.url("/a")));
