@@ -105,6 +105,19 @@ void scrollToEnd(GtkWidget* widget) {
   }
 }
 
+// A button labelled `label` in the widget tree under `widget`.
+GtkWidget* findButton(GtkWidget* widget, const std::string& label) {
+  if (GTK_IS_BUTTON(widget)) {
+    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+    if (text != nullptr && label == text && gtk_widget_is_sensitive(widget)) return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = findButton(child, label)) return found;
+  }
+  return nullptr;
+}
+
 std::string screenName(const std::shared_ptr<ui::ViewController>& controller) {
   return controller ? gtk::screenName(*controller) : std::string();
 }
@@ -276,6 +289,32 @@ Automation::Step Automation::run(const Command& command) {
       return Step::failed;
     }
     return Step::done;
+  }
+  if (verb == "answer-prompt") {
+    // A system-style permission prompt: an alert of the view layer, or a dialog window of
+    // the app's own, with "Allow" and "Don't Allow".
+    if (arg != "allow" && arg != "deny") {
+      fail(command, "answer allow or deny");
+      return Step::failed;
+    }
+    const std::string button = arg == "allow" ? "Allow" : "Don't Allow";
+    if (alert) {
+      for (const auto& action : alert->actions()) {
+        if (action.title == button) {
+          alert->performAction(button);
+          return Step::done;
+        }
+      }
+    }
+    for (GList* w = gtk_application_get_windows(app_.application()); w != nullptr; w = w->next) {
+      auto* other = GTK_WIDGET(w->data);
+      if (other == GTK_WIDGET(host->window()) || !gtk_widget_get_visible(other)) continue;
+      if (GtkWidget* found = findButton(other, button)) {
+        gtk_widget_activate(found);
+        return Step::done;
+      }
+    }
+    return Step::again;
   }
   if (verb == "wait-text" || verb == "tap") {
     if (!top || !top->isViewLoaded()) return Step::again;

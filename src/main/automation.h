@@ -15,6 +15,8 @@
 //   wait-no-alert            no alert is on top
 //   tap TEXT                 taps the control showing TEXT (or holding a label with it)
 //   alert-button TITLE       presses the button of the alert on top
+//   answer-prompt allow|deny answers the permission prompt on top ("Allow", "Don't Allow"),
+//                            an alert or a dialog window of the app
 //   swipe-back               a drag from the window's left edge, 160 px to the right
 //   scroll-to-end            scrolls the screen's scroll views to their end (a swipe up)
 //   web-wait SCRIPT          until SCRIPT, run in the screen's web view, gives true
