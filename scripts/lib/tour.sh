@@ -95,20 +95,24 @@ wait-text All set - every permission is granted
 screenshot $dir/05-permissions-answered.png The prompts answered: every permission granted.
 wait-root StoreViewController
 wait-alert Update available
-sleep 1
+wait-web-drawn
+sleep 0.5
 screenshot $dir/06-store-update-alert.png The store home, with the update alert over it (a newer optional build).
 alert-button Later
 wait-no-alert
 web-wait document.readyState === 'complete' && location.pathname === '/'
-sleep 1
+wait-web-drawn
+sleep 0.5
 screenshot $dir/07-store-home.png "Later": the storefront's home page.
 web-run document.getElementById('product-link-1').click()
 web-wait document.readyState === 'complete' && location.pathname === '/product/1'
-sleep 1
+wait-web-drawn
+sleep 0.5
 screenshot $dir/08-product.png A product page.
 swipe-back
 web-wait document.readyState === 'complete' && location.pathname === '/'
-sleep 1
+wait-web-drawn
+sleep 0.5
 screenshot $dir/09-back-swipe.png A swipe from the left edge: back on the home page.
 quit
 EOF
@@ -127,12 +131,13 @@ EOF
     cat >"$work/offline.txt" <<EOF
 timeout 30
 wait-root OfflineViewController
-sleep 1
+sleep 0.5
 screenshot $dir/10-offline.png No default route: the offline screen, with the connection and device facts.
 say online
 wait-root StoreViewController
 web-wait document.readyState === 'complete' && location.pathname === '/'
-sleep 1
+wait-web-drawn
+sleep 0.5
 screenshot $dir/11-back-online.png The network returned: the store opened by itself.
 quit
 EOF

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 
 #include "app/delegates/scene_delegate.h"
 #include "backends/gtk/desktop_app.h"
@@ -33,7 +34,7 @@ const std::vector<std::string>& verbsWithArgument() {
 
 const std::vector<std::string>& verbsWithout() {
   static const std::vector<std::string> verbs = {"wait-no-alert", "swipe-back", "scroll-to-end",
-                                                 "quit"};
+                                                 "wait-web-drawn", "quit"};
   return verbs;
 }
 
@@ -116,6 +117,36 @@ GtkWidget* findButton(GtkWidget* widget, const std::string& label) {
     if (GtkWidget* found = findButton(child, label)) return found;
   }
   return nullptr;
+}
+
+// The engine's web view widget under `widget`, found by its type name so that this file
+// needs no WebKit header.
+GtkWidget* findWebViewWidget(GtkWidget* widget) {
+  if (std::string_view(G_OBJECT_TYPE_NAME(widget)) == "WebKitWebView" &&
+      gtk_widget_get_mapped(widget)) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = findWebViewWidget(child)) return found;
+  }
+  return nullptr;
+}
+
+// Whether the widget shows more than one colour now: a web view that has not drawn its page
+// yet is a plain rectangle of its background.
+bool showsSomething(GtkWidget* widget) {
+  GdkTexture* texture = gtk::renderTexture(widget);
+  if (texture == nullptr) return false;
+  const int width = gdk_texture_get_width(texture);
+  const int height = gdk_texture_get_height(texture);
+  std::vector<guint32> pixels(static_cast<std::size_t>(width) * height);
+  gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()),
+                       static_cast<gsize>(width) * 4);
+  g_object_unref(texture);
+  for (guint32 pixel : pixels)
+    if (pixel != pixels.front()) return true;
+  return false;
 }
 
 std::string screenName(const std::shared_ptr<ui::ViewController>& controller) {
@@ -343,6 +374,10 @@ Automation::Step Automation::run(const Command& command) {
       host->edgeDragUpdate(dx, 2);
     host->edgeDragEnd();
     return Step::done;
+  }
+  if (verb == "wait-web-drawn") {
+    GtkWidget* web = findWebViewWidget(GTK_WIDGET(host->window()));
+    return web != nullptr && showsSomething(web) ? Step::done : Step::again;
   }
   if (verb == "scroll-to-end") {
     scrollToEnd(GTK_WIDGET(host->window()));

@@ -21,6 +21,8 @@
 //   scroll-to-end            scrolls the screen's scroll views to their end (a swipe up)
 //   web-wait SCRIPT          until SCRIPT, run in the screen's web view, gives true
 //   web-run SCRIPT           runs SCRIPT in the screen's web view
+//   wait-web-drawn           the screen's web view shows its page (more than one colour),
+//                            also under an alert
 //   sleep SECONDS
 //   screenshot FILE CAPTION  after the next frame, FILE (a PNG) and FILE's .txt caption
 //   say TEXT                 prints "automation: TEXT" on stdout, for the driving script
