@@ -1,5 +1,7 @@
 #pragma once
 
+// Stands for: NSDate on the phone; the system wall clock on the desktop.
+
 namespace veranto::base {
 
 // Wall-clock time. Tests use a virtual clock that only moves when told to.

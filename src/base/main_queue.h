@@ -4,6 +4,8 @@
 
 #include "base/task_handle.h"
 
+// Stands for: the main dispatch queue on the phone; the GLib main context on the desktop.
+
 namespace veranto::base {
 
 using Task = std::function<void()>;

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+// Stands for: UIDevice and uname() on the phone; uname(), DMI, os-release and sysfs on Linux.
+
 namespace veranto::platform {
 
 enum class BatteryState { unknown, unplugged, charging, full };

@@ -9,6 +9,8 @@
 
 #include "base/url.h"
 
+// Stands for: URLSession.shared on the phone; libcurl on the desktop.
+
 namespace veranto::platform {
 
 enum class CachePolicy { protocolDefault, reloadIgnoringCache };

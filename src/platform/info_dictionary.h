@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+// Stands for: the main bundle's Info.plist on the phone; bundle.json on the desktop.
+
 namespace veranto::platform {
 
 // A typed value of the app bundle's information dictionary.

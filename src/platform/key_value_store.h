@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+// Stands for: NSUserDefaults on the phone; a JSON file under $XDG_CONFIG_HOME on the desktop.
+
 namespace veranto::platform {
 
 // The application's key-value defaults store (the phone's standard user defaults).

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+// Stands for: NSNotificationCenter.defaultCenter (our own class, fed by the backend).
+
 namespace veranto::platform {
 
 // The application-did-become-active notification (the app returned to the foreground).

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+// Stands for: NSKeyValueObservation handles (a helper type of the web view port).
+
 namespace veranto::platform {
 
 // A registration of a callback with something that reports changes. invalidate() (or

@@ -6,6 +6,8 @@
 
 #include "platform/serial_queue.h"
 
+// Stands for: NWPathMonitor on the phone; netlink and sysfs on Linux.
+
 namespace veranto::platform {
 
 enum class InterfaceType { wifi, cellular, wiredEthernet, loopback, other };

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+// Stands for: CoreLocation, AVFoundation and UserNotifications on the phone; desktop prompts and a
+// permission record.
+
 namespace veranto::platform {
 
 // The raw values are the phone platform's published enumerations.

@@ -18,6 +18,8 @@
 #include "platform/system_services.h"
 #include "platform/web_view_engine.h"
 
+// Stands for: the set of operating-system services a backend installs.
+
 namespace veranto::platform {
 
 // Everything the shell needs from an operating system, installed once at start (or per

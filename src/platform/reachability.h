@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+// Stands for: SCNetworkReachability on the phone; the routing table on Linux.
+
 namespace veranto::platform {
 
 // An IPv4 socket address in the BSD layout (sockaddr_in).

@@ -7,6 +7,8 @@
 
 #include "base/url.h"
 
+// Stands for: UIScene, UISceneSession, UIOpenURLContext and NSUserActivity.
+
 namespace veranto::platform {
 
 // A scene of the application (a window scene on the desktop and the phone). Window

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+// Stands for: the values WKWebView and WebKitGTK hand across the script boundary.
+
 namespace veranto::platform {
 
 // A value crossing between a web page's script world and native code: what a script

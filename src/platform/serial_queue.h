@@ -4,6 +4,8 @@
 
 #include "base/main_queue.h"
 
+// Stands for: a serial dispatch queue on the phone; a worker thread on the desktop.
+
 namespace veranto::platform {
 
 // A serial background queue (a dispatch queue made from a label): tasks run one at a

@@ -4,6 +4,9 @@
 
 #include "base/url.h"
 
+// Stands for: UIApplication.open, the Settings URL and UIImpactFeedbackGenerator; GIO and the
+// display bell on the desktop.
+
 namespace veranto::platform {
 
 // What the shell asks of the operating system beyond its screens

@@ -11,6 +11,9 @@
 #include "platform/observation.h"
 #include "platform/script_value.h"
 
+// Stands for: WKWebView with its WKUserContentController on the phone; WebKitGTK 6.0 on the
+// desktop.
+
 namespace veranto::platform {
 
 // The web view engine: one browser view with its page, history, scripts and the message

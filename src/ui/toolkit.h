@@ -6,6 +6,9 @@
 #include "ui/geometry.h"
 #include "ui/text.h"
 
+// Stands for: UIKit text measurement and Auto Layout on the phone; Pango and the frame layout on
+// the desktop.
+
 namespace veranto::ui {
 
 class View;

@@ -5,6 +5,9 @@
 
 #include "base/color.h"
 
+// Stands for: UIWindow and its view transitions on the phone; a GTK window with a cross-fading
+// stack on the desktop.
+
 namespace veranto::ui {
 
 class ViewController;
