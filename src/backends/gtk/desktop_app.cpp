@@ -194,16 +194,37 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
   sceneDelegate_->sceneWillConnect(scene_, session, options);
   // WebKit is loaded once the splash is on screen, off the start-up path.
   for (const auto& host : scene_->hosts()) {
-    afterNextPaint(GTK_WIDGET(host->window()), [this] {
-      if (platform_) loadWebViewModule(*platform_);
-    });
+    afterNextPaint(GTK_WIDGET(host->window()), [this] { webViewModuleLoaded(); });
   }
   // The application's first activation.
   applicationBecameActive();
 }
 
+void DesktopApp::webViewModuleLoaded() {
+  if (!platform_ || !loadWebViewModule(*platform_)) return;
+  // The store's web view comes right after the splash: its web process starts now, while
+  // the splash is on screen, instead of when the store screen makes its view.
+  if (!laterRootShown_ && splashHandsOverToStore(*platform_)) prewarmWebViewModule();
+}
+
+void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {
+  auto* self = static_cast<DesktopApp*>(data);
+  GtkWidget* page = gtk_stack_get_visible_child(GTK_STACK(stack));
+  if (page == nullptr) return;
+  if (self->firstPage_ == nullptr) {
+    self->firstPage_ = page;
+  } else if (page != self->firstPage_ && !self->laterRootShown_) {
+    // Any screen after the splash: the store's web view exists by now, or the screen has
+    // none, so no helper web process stays alive for it.
+    self->laterRootShown_ = true;
+    dropWebViewModulePrewarm();
+  }
+}
+
 void DesktopApp::hostMade(const std::shared_ptr<GtkWindowHost>& host) {
   g_signal_connect(host->window(), "notify::is-active", G_CALLBACK(onWindowActive), this);
+  g_signal_connect(host->stack(), "notify::visible-child", G_CALLBACK(onVisibleRoot), this);
+  if (firstPage_ == nullptr) firstPage_ = gtk_stack_get_visible_child(host->stack());
   std::weak_ptr<GtkWindowHost> weak = host;
   host->onRootShown = [this, weak](const std::shared_ptr<ui::ViewController>& root) {
     if (auto strong = weak.lock()) rootShown(*strong, root);
@@ -245,7 +266,9 @@ void DesktopApp::onShutdown(GApplication*, gpointer data) {
   for (const auto& host :
        self->scene_ ? self->scene_->hosts() : std::vector<std::shared_ptr<GtkWindowHost>>{}) {
     g_signal_handlers_disconnect_by_data(host->window(), self);
+    g_signal_handlers_disconnect_by_data(host->stack(), self);
   }
+  dropWebViewModulePrewarm();
   // Screens and singletons go while the platform they use still exists.
   self->sceneDelegate_.reset();
   self->scene_.reset();

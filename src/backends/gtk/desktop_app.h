@@ -51,11 +51,13 @@ class DesktopApp {
                      gpointer self);
   static void onShutdown(GApplication* application, gpointer self);
   static void onWindowActive(GObject* window, GParamSpec* pspec, gpointer self);
+  static void onVisibleRoot(GObject* stack, GParamSpec* pspec, gpointer self);
 
   void connectScene(const std::vector<platform::UrlContext>& urls);
   void hostMade(const std::shared_ptr<GtkWindowHost>& host);
   void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
   void applicationBecameActive();
+  void webViewModuleLoaded();
 
   GtkApplication* application_ = nullptr;
   std::string bundlePath_;
@@ -68,6 +70,10 @@ class DesktopApp {
   std::shared_ptr<app::SceneDelegate> sceneDelegate_;
   std::shared_ptr<GtkWindowScene> scene_;
   bool isActive_ = false;
+  // The first screen's page (the splash); once another comes on, a web process started
+  // during the splash is no longer wanted.
+  GtkWidget* firstPage_ = nullptr;
+  bool laterRootShown_ = false;
   bool failed_ = false;  // the bundle names no usable store host
 };
 

@@ -2,6 +2,9 @@
 
 #include <gmodule.h>
 
+#include "app/support/prefs.h"
+#include "platform/key_value_store.h"
+
 #ifndef VERANTO_INSTALL_MODULEDIR
 #define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
 #endif
@@ -22,9 +25,21 @@ std::string webViewModuleDirectory() {
   return buildTree;
 }
 
+namespace {
+using Entry = void (*)();
+GModule* module = nullptr;  // kept for the life of the process
+Entry prewarmEntry = nullptr;
+Entry dropPrewarmEntry = nullptr;
+
+Entry optionalEntry(GModule* opened, const char* name) {
+  gpointer symbol = nullptr;
+  if (!g_module_symbol(opened, name, &symbol)) return nullptr;
+  return reinterpret_cast<Entry>(symbol);
+}
+}  // namespace
+
 bool loadWebViewModule(platform::Platform& platform) {
   using Init = void (*)(platform::Platform*);
-  static GModule* module = nullptr;  // kept for the life of the process
   static Init init = nullptr;
   if (module == nullptr) {
     const std::string path = webViewModuleDirectory() + "/" + kWebViewModuleFile;
@@ -39,9 +54,25 @@ bool loadWebViewModule(platform::Platform& platform) {
     module = opened;
     g_module_make_resident(module);
     init = reinterpret_cast<Init>(symbol);
+    prewarmEntry = optionalEntry(opened, kWebViewModulePrewarm);
+    dropPrewarmEntry = optionalEntry(opened, kWebViewModuleDropPrewarm);
   }
   init(&platform);
   return true;
+}
+
+void prewarmWebViewModule() {
+  if (prewarmEntry != nullptr) prewarmEntry();
+}
+
+void dropWebViewModulePrewarm() {
+  if (dropPrewarmEntry != nullptr) dropPrewarmEntry();
+}
+
+bool splashHandsOverToStore(const platform::Platform& platform) {
+  if (!platform.defaults) return false;
+  return platform.defaults->boolValue(app::Prefs::kConsentGiven).value_or(false) &&
+         platform.defaults->boolValue(app::Prefs::kPermissionsDone).value_or(false);
 }
 
 }  // namespace veranto::gtk

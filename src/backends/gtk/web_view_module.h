@@ -17,6 +17,18 @@ namespace veranto::gtk {
 inline constexpr const char* kWebViewModuleFile = "libveranto_webkit.so";
 inline constexpr const char* kWebViewModuleInit = "veranto_webkit_module_init";
 
+// Optional entries of the module, for a store screen that comes on fast after the splash:
+//
+//   extern "C" void veranto_webkit_module_prewarm();       // start the web engine's processes
+//   extern "C" void veranto_webkit_module_drop_prewarm();  // let them go unless a view uses them
+//
+// prewarm() makes a hidden web view on what the next web view will use (context, session,
+// settings) loading about:blank; the next web view made is related to it, reusing its web
+// process, and the hidden view goes as soon as that view exists. drop_prewarm() lets the
+// hidden view go now. A module without them simply starts its processes with its first view.
+inline constexpr const char* kWebViewModulePrewarm = "veranto_webkit_module_prewarm";
+inline constexpr const char* kWebViewModuleDropPrewarm = "veranto_webkit_module_drop_prewarm";
+
 // $VERANTO_MODULE_DIR when set, else the installed folder (<libdir>/veranto) when it holds
 // the module, else the build tree's.
 std::string webViewModuleDirectory();
@@ -24,5 +36,13 @@ std::string webViewModuleDirectory();
 // Loads the module once per process and lets it register with `platform`; false when the
 // module is missing or unusable (the platform then has no web view).
 bool loadWebViewModule(platform::Platform& platform);
+
+// The module's prewarm entries; nothing when the module is not loaded or lacks them.
+void prewarmWebViewModule();
+void dropWebViewModulePrewarm();
+
+// Whether the stored flags say the splash hands over toward the store ("consent_given" and
+// "permissions_done" both true): only then is a web process worth starting during it.
+bool splashHandsOverToStore(const platform::Platform& platform);
 
 }  // namespace veranto::gtk
