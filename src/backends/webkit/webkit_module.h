@@ -11,7 +11,7 @@
 // The WebKitGTK web view engine as a module of its own (libveranto_webkit.so). The desktop
 // app loads it at run time, after its first frame, so that starting the app does not wait
 // for WebKit's libraries (backends/gtk/web_view_module.h); nothing in this header needs a
-// WebKit header. The module's one exported symbol:
+// WebKit header. The module's entry point:
 //
 //   extern "C" void veranto_webkit_module_init(veranto::platform::Platform* platform);
 //
@@ -74,4 +74,9 @@ extern "C" {
 // sets platform->makeWebView and points the module at `platform`.
 using VerantoWebKitModuleInit = void (*)(veranto::platform::Platform* platform);
 void veranto_webkit_module_init(veranto::platform::Platform* platform);
+// Optional entries the app looks up as well: start the web engine's processes for the next
+// web view now (WebKitModuleImpl::prewarm), and let them go again (dropPrewarm). Nothing
+// before the first init.
+void veranto_webkit_module_prewarm();
+void veranto_webkit_module_drop_prewarm();
 }

@@ -124,7 +124,15 @@ class PendingPermission {
 
 }  // namespace
 
+void WebKitShared::dropWarmView() {
+  if (warmView) g_object_unref(warmView);
+  if (warmManager) g_object_unref(warmManager);
+  warmView = nullptr;
+  warmManager = nullptr;
+}
+
 WebKitShared::~WebKitShared() {
+  dropWarmView();
   if (settings) g_object_unref(settings);
   if (session) g_object_unref(session);
   if (context) g_object_unref(context);
@@ -144,12 +152,25 @@ std::shared_ptr<WebKitWebViewEngine> WebKitWebViewEngine::make(
 
 WebKitWebViewEngine::WebKitWebViewEngine(Passkey, std::shared_ptr<WebKitShared> shared)
     : shared_(std::move(shared)) {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,                 //
-                                        "user-content-manager", manager,      //
-                                        "web-context", shared_->context,      //
-                                        "network-session", shared_->session,  //
-                                        "settings", shared_->settings, nullptr));
+  GObject* view = nullptr;
+  WebKitUserContentManager* manager = nullptr;
+  if (shared_->warmView) {
+    // Related to the warm view: the web process it started serves this view too (its web
+    // context and network session are the shared ones), and the warm view can go.
+    manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(shared_->warmManager));
+    view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
+                                 "related-view", shared_->warmView,  //
+                                 "user-content-manager", manager,    //
+                                 "settings", shared_->settings, nullptr));
+    shared_->dropWarmView();
+  } else {
+    manager = webkit_user_content_manager_new();
+    view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,                 //
+                                 "user-content-manager", manager,      //
+                                 "web-context", shared_->context,      //
+                                 "network-session", shared_->session,  //
+                                 "settings", shared_->settings, nullptr));
+  }
   webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
   content_ = std::make_shared<WebKitUserContentController>(manager);
   g_object_unref(manager);

@@ -22,6 +22,13 @@ struct WebKitShared {
   WebKitNetworkSession* session = nullptr;
   WebKitSettings* settings = nullptr;
   WebKitModuleOptions options;
+  // A hidden web view loading about:blank, made so that the web process is running before
+  // the next view is needed (WebKitModuleImpl::prewarm), and the user content manager that
+  // next view takes over. The next view is made related to it, sharing its web process,
+  // and the hidden view goes as soon as that view exists.
+  WebKitWebView* warmView = nullptr;
+  WebKitUserContentManager* warmManager = nullptr;
+  void dropWarmView();
 
   // Owns one reference to each object.
   WebKitShared() = default;

@@ -14,6 +14,11 @@ veranto::platform::Platform*& appPlatform() {
   return platform;
 }
 
+veranto::webkit::WebKitModuleImpl*& theModule() {
+  static veranto::webkit::WebKitModuleImpl* module = nullptr;
+  return module;
+}
+
 veranto::webkit::WebKitModuleOptions optionsForTheApp() {
   using veranto::webkit::PagePermission;
   veranto::webkit::WebKitModuleOptions options;
@@ -48,6 +53,17 @@ extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_ini
   veranto::platform::Platform::install(
       std::shared_ptr<veranto::platform::Platform>(std::shared_ptr<void>(), platform));
   // Made once and kept for the process: the engines it hands out outlive any caller.
-  static auto* module = new veranto::webkit::WebKitModuleImpl(optionsForTheApp());
-  platform->makeWebView = [] { return module->makeWebView(); };
+  if (theModule() == nullptr)
+    theModule() = new veranto::webkit::WebKitModuleImpl(optionsForTheApp());
+  platform->makeWebView = [] { return theModule()->makeWebView(); };
+}
+
+// The app calls these while its splash shows, when the store's web view comes next, and
+// once another screen is on (backends/gtk/web_view_module.h).
+extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_prewarm() {
+  if (auto* module = theModule()) module->prewarm();
+}
+
+extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_drop_prewarm() {
+  if (auto* module = theModule()) module->dropPrewarm();
 }
