@@ -2,6 +2,9 @@
 // the real app under Xvfb) and the bench marks.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,7 +78,10 @@ class AppTest : public testing::Test {
         << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
            R"("StoreHost":"127.0.0.1","StorePort":9,"StoreScheme":"http"})";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    stopDemoStore();
+    fs::remove_all(dir_);
+  }
 
   AppRun run(const std::string& script, std::vector<std::string> extraEnv = {},
              std::vector<std::string> extraArgs = {}) {
@@ -91,7 +97,11 @@ class AppTest : public testing::Test {
         "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
         "XDG_DATA_HOME=" + (dir_ / "data").string(),
         "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
-        "LSAN_OPTIONS=suppressions=" VERANTO_SOURCE_DIR "/tests/gtk/lsan.supp",
+        // In an ASan build the app runs with address checks but without the leak check at
+        // exit: LeakSanitizer's tracer crashes now and then while WebKit's threads are
+        // still ending ("Tracer caught signal 11"). The in-process GTK and WebKit tests
+        // check the same code for leaks.
+        "ASAN_OPTIONS=detect_leaks=0",
         // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
         "GDK_DEBUG=gl-glx",
     };
@@ -125,6 +135,41 @@ class AppTest : public testing::Test {
     return result;
   }
 
+  // A returning user's profile against a demo store started for the test.
+  void useDemoStore() {
+    const char* argv[] = {VERANTO_DEMO_STORE_BINARY, "--log", nullptr, nullptr};
+    const std::string log = (dir_ / "store.log").string();
+    argv[2] = log.c_str();
+    gint out = -1;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+                                         G_SPAWN_DEFAULT, nullptr, nullptr, &store_, nullptr, &out,
+                                         nullptr, &error))
+        << error->message;
+    std::string line;
+    char c = 0;
+    while (::read(out, &c, 1) == 1 && c != '\n')
+      line.push_back(c);
+    ::close(out);
+    const auto colon = line.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << line;
+    std::ofstream(dir_ / "bundle.json")
+        << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
+           R"("StoreHost":"127.0.0.1","StorePort":)"
+        << line.substr(colon + 1) << R"(,"StoreScheme":"http"})";
+    fs::create_directories(dir_ / "config/veranto");
+    std::ofstream(dir_ / "config/veranto/defaults.json")
+        << R"({"consent_given":true,"permissions_done":true})";
+  }
+
+  void stopDemoStore() {
+    if (store_ <= 0) return;
+    kill(store_, SIGTERM);
+    waitpid(store_, nullptr, 0);
+    g_spawn_close_pid(store_);
+    store_ = 0;
+  }
+
   std::string read(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -133,6 +178,7 @@ class AppTest : public testing::Test {
   }
 
   fs::path dir_;
+  GPid store_ = 0;
 };
 
 TEST_F(AppTest, AScriptWalksTheConsentScreenAsAUserAndWritesItsPictures) {
@@ -172,6 +218,38 @@ TEST_F(AppTest, ATapOnADisabledControlStopsTheScriptAndTheAppQuitsWithStatus1) {
             std::string::npos)
       << app.err;
   EXPECT_EQ(app.out.find("not reached"), std::string::npos);
+}
+
+// Also the store's bench mark: the demo store's page reports its first content.
+TEST_F(AppTest, AScriptFollowsALinkInTheStoreAndSwipesBackFromTheLeftEdge) {
+  useDemoStore();
+  const gint64 t0 = g_get_monotonic_time() * 1000;
+  AppRun app =
+      run("timeout 20\n"
+          "wait-root StoreViewController\n"
+          "web-wait document.readyState === 'complete' && location.pathname === '/'\n"
+          "wait-web-drawn\n"
+          "web-run document.getElementById('product-link-2').click()\n"
+          "web-wait document.readyState === 'complete' && location.pathname === "
+          "'/product/2'\n"
+          "swipe-back\n"
+          "web-wait document.readyState === 'complete' && location.pathname === '/'\n"
+          "say back home\n"
+          "quit\n",
+          {"VERANTO_BENCH_T0=" + std::to_string(t0)});
+  stopDemoStore();
+  EXPECT_EQ(app.status, 0) << app.err;
+  EXPECT_NE(app.out.find("automation: back home\n"), std::string::npos) << app.err;
+  // The page's own back handler had nothing to close, so the web view stepped back.
+  const std::string log = read(dir_ / "store.log");
+  EXPECT_NE(log.find("GET /product/2 "), std::string::npos) << log;
+  const auto store = app.out.find("mark screen-StoreViewController ");
+  const auto content = app.out.find("mark store-content ");
+  ASSERT_NE(content, std::string::npos) << app.out;
+  EXPECT_LT(store, content) << app.out;
+  EXPECT_EQ(app.out.find("mark store-content ", content + 1), std::string::npos)
+      << "once, for the first page only\n"
+      << app.out;
 }
 
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
