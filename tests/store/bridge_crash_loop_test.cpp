@@ -100,3 +100,28 @@ TEST(BridgeCrashLoopTest, AWallClockSetBackDoesNotCountOldEndsForever) {
 
 }  // namespace
 }  // namespace veranto
+
+namespace veranto {
+namespace {
+
+// Ten ends in a row, a second apart: three reloads, then the offline page for each later
+// end within the window (never a blank page), and the screen never changes.
+TEST(BridgeCrashLoopTest, TenEndsInARowKeepTheOfflinePageShown) {
+  CrashLoopScene scene;
+  std::vector<double> times;
+  for (int i = 0; i < 10; ++i)
+    times.push_back(i);
+  const auto loaded = scene.endAt(times);
+  ASSERT_EQ(loaded.size(), 10u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(loaded[i], kCart) << "end " << i + 1;
+  for (int i = 3; i < 10; ++i)
+    EXPECT_EQ(loaded[i], kOffline) << "end " << i + 1;
+  ASSERT_TRUE(scene.page().shownPage());
+  EXPECT_EQ(scene.page().shownPage()->string(), kOffline);
+  EXPECT_EQ(scene.world.webViews().all().size(), 1u);
+  EXPECT_EQ(bridge::BridgeViewController::current(), scene.controller);
+}
+
+}  // namespace
+}  // namespace veranto
