@@ -105,7 +105,8 @@ class AppTest : public testing::Test {
         // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
         "GDK_DEBUG=gl-glx",
     };
-    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "HOME"}) {
+    // The app is built like the test: it runs with the same sanitizer settings.
+    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "HOME", "ASAN_OPTIONS"}) {
       if (const char* value = g_getenv(keep)) env.push_back(std::string(keep) + "=" + value);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
