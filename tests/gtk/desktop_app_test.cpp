@@ -84,15 +84,11 @@ class DesktopAppTest : public ::testing::Test {
     config = g_dir_make_tmp("veranto-app-XXXXXX", nullptr);
     ASSERT_NE(config, nullptr);
     g_setenv("XDG_CONFIG_HOME", config, TRUE);
-    // Without the WebKit module (it has tests of its own): under ASan, LeakSanitizer's
-    // tracer crashes at exit while WebKit's threads are still ending.
-    g_setenv("VERANTO_MODULE_DIR", "/nonexistent", TRUE);
     forwarder = std::make_shared<RecordingForwarder>();
     bridge::SceneDelegateForwarder::installShared(forwarder);
   }
   void TearDown() override {
     g_unsetenv("XDG_CONFIG_HOME");
-    g_unsetenv("VERANTO_MODULE_DIR");
     std::filesystem::remove_all(config);
     g_free(config);
   }
