@@ -6,6 +6,15 @@
 #include "backends/gtk/desktop_app.h"
 #include "bench_marks.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Builds with AddressSanitizer: its tracking of dynamic TLS misreads the blocks of libraries
+// opened at run time (the WebKit module and what it brings) on this glibc, and the leak
+// check at exit then crashes. ASAN_OPTIONS given at run time still come first.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   veranto::gtk::DesktopApp app;
   veranto::automation::Automation automation(app);

@@ -9,6 +9,7 @@
 
 #include "app/support/singletons.h"
 #include "app/support/store_config.h"
+#include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/web_view_module.h"
@@ -131,6 +132,13 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   options.bundlePath = self->bundlePath_;
   self->platform_ = makeDesktopPlatform(options);
   platform::Platform::install(self->platform_);
+  // The app's settings page is another app on a phone: opening it leaves this one, closing
+  // it comes back (whether or not the window manager moves the focus).
+  if (auto permissions = desktopPermissionServices(*self->platform_)) {
+    auto& settings = permissions->settingsWindow();
+    settings.onOpened = [self] { self->applicationResignedActive(); };
+    settings.onClosed = [self] { self->applicationBecameActive(); };
+  }
   app::resetSingletons();
   if (auto error = app::StoreConfig::startupError()) {
     // Without a store host there is nothing to show: say so and end.
@@ -247,10 +255,15 @@ void DesktopApp::onWindowActive(GObject* window, GParamSpec*, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
   if (gtk_window_is_active(GTK_WINDOW(window))) {
     self->applicationBecameActive();
-  } else if (self->isActive_) {
-    self->isActive_ = false;
-    self->appDelegate_.willResignActive();
+  } else {
+    self->applicationResignedActive();
   }
+}
+
+void DesktopApp::applicationResignedActive() {
+  if (!isActive_) return;
+  isActive_ = false;
+  appDelegate_.willResignActive();
 }
 
 void DesktopApp::applicationBecameActive() {

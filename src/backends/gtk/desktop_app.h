@@ -58,6 +58,7 @@ class DesktopApp {
   void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
   void applicationBecameActive();
   void webViewModuleLoaded();
+  void applicationResignedActive();
 
   GtkApplication* application_ = nullptr;
   std::string bundlePath_;

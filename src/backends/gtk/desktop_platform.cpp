@@ -4,10 +4,10 @@
 
 #include "app/support/bundle_file.h"
 #include "backends/curl/curl_http_client.h"
+#include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"
 #include "backends/gtk/gtk_toolkit.h"
-#include "backends/gtk/standin_services.h"
 #include "backends/gtk/wall_clock.h"
 #include "backends/linux/linux_device.h"
 #include "backends/linux/linux_path_monitor.h"
@@ -60,11 +60,16 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
   platform->makePathMonitor = [] { return std::make_shared<linuxos::LinuxPathMonitor>(); };
   platform->reachability = std::make_shared<linuxos::LinuxReachability>();
   platform->device = std::make_shared<linuxos::LinuxDevice>();
-  platform->system = std::make_shared<GtkSystemServices>();
-  // Until the desktop's own permission prompts arrive.
-  platform->location = std::make_shared<standin::AllowingLocationServices>(queue);
-  platform->camera = std::make_shared<standin::AllowingCamera>(queue);
-  platform->notifications = std::make_shared<standin::AllowingNotifications>(queue);
+  auto system = std::make_shared<GtkSystemServices>();
+  platform->system = system;
+  // The permission record lives beside the defaults file (not in it), or in memory with it.
+  std::filesystem::path record;
+  if (!options.defaultsInMemory) record = defaults / "permissions.json";
+  auto permissions = DesktopPermissionServices::make(queue, record);
+  platform->location = permissions->location();
+  platform->camera = permissions->camera();
+  platform->notifications = permissions->notifications();
+  system->openSettingsPage = [permissions] { permissions->settingsWindow().present(); };
 
   ui::Toolkit::install(std::make_shared<GtkToolkit>());
   return platform;

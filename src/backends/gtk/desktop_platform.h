@@ -26,7 +26,8 @@ std::string dataDirectory();
 // The desktop's Platform, assembled in this one place: the GLib main queue and the wall
 // clock, the bundle file, the defaults file under the XDG config folder, the libcurl HTTP
 // client, the Linux network monitor, reachability test and device facts, the GTK system
-// services, and the permission stand-ins of standin_services.h. It also installs the
+// services, and the desktop permission services with the app's settings page
+// (desktop_permissions.h). It also installs the
 // GTK toolkit for the view layer. Call it on the thread that runs the GLib loop, once GTK
 // is initialised.
 std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options);
