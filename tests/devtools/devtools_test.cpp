@@ -97,11 +97,9 @@ class AppTest : public testing::Test {
         "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
         "XDG_DATA_HOME=" + (dir_ / "data").string(),
         "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
-        // In an ASan build the app runs with address checks but without the leak check at
-        // exit: LeakSanitizer's tracer crashes now and then while WebKit's threads are
-        // still ending ("Tracer caught signal 11"). The in-process GTK and WebKit tests
-        // check the same code for leaks.
-        "ASAN_OPTIONS=detect_leaks=0",
+        // Third-party leaks only (devtools/lsan.supp); ASAN_OPTIONS of the test preset are
+        // passed on below.
+        "LSAN_OPTIONS=suppressions=" VERANTO_SOURCE_DIR "/tests/devtools/lsan.supp",
         // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
         "GDK_DEBUG=gl-glx",
     };
