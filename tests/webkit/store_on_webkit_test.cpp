@@ -1,0 +1,190 @@
+// The store screen on real WebKit: its back script against pages whose handleBack returns
+// true, false or throws; the page-side object in every frame, which leaves a page's own
+// openNetworkSettings alone; and the message channel, which opens the settings page for a
+// trusted page and drops what another host posts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/store_page_scripts.h"
+#include "app/screens/store_view_controller.h"
+#include "backends/sim/sim_world.h"
+#include "backends/webkit/webkit_module_impl.h"
+#include "webkit_test_support.h"
+
+namespace veranto {
+namespace {
+
+using app::StoreViewController;
+using platform::ScriptValue;
+using test::evaluate;
+using test::evaluateText;
+using test::spinUntil;
+using test::waitForPage;
+
+// Only the web view is real; the platform is the simulation's (its system services record
+// what is opened and each haptic). The store lives on 127.0.0.1 over plain http.
+class StoreOnWebKitTest : public ::testing::Test {
+ protected:
+  StoreOnWebKitTest() : module(options()) {
+    auto bundle = sim::SimWorld::defaultBundle();
+    bundle.values["StoreHost"] = std::string("127.0.0.1");
+    bundle.values["StorePort"] = static_cast<std::int64_t>(store.port());
+    bundle.values["StoreScheme"] = std::string("http");
+    world.setBundle(bundle);
+    world.platform().makeWebView = [this] {
+      engine = module.makeEngine();
+      window = std::make_unique<test::EngineWindow>(engine->widget());
+      return engine;
+    };
+    store.page("/", "<title>home</title>");
+  }
+  ~StoreOnWebKitTest() override {
+    screen.reset();
+    window.reset();
+    engine.reset();
+  }
+
+  static webkit::WebKitModuleOptions options() { return test::ephemeralOptions(); }
+
+  // The store screen on its home page.
+  void open() {
+    screen = std::make_shared<StoreViewController>();
+    screen->loadViewIfNeeded();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(waitForPage(*engine, store.url("/")));
+  }
+
+  void show(const std::string& url) {
+    engine->load(platform::WebRequest{*base::Url::parse(url)});
+    ASSERT_TRUE(waitForPage(*engine, url)) << url;
+  }
+
+  sim::SimWorld world;
+  test::PageServer store;
+  test::PageServer other{"127.0.0.2"};
+  webkit::WebKitModuleImpl module;
+  std::shared_ptr<webkit::WebKitWebViewEngine> engine;
+  std::unique_ptr<test::EngineWindow> window;
+  std::shared_ptr<StoreViewController> screen;
+};
+
+// The back script's value by what the page's handleBack does, and what the back swipe
+// makes of it: the page's own step, a step back in the history, or the haptic on the
+// first page.
+TEST_F(StoreOnWebKitTest, TheBackScriptAsksThePageAndTheSwipeFollowsItsAnswer) {
+  struct Case {
+    const char* name;
+    const char* pageScript;
+    const char* scriptValue;
+    bool stepsBack;
+  };
+  const Case cases[] = {
+      {"handled", "window.NuvoApp = {handleBack: function () { return true; }};", "1", false},
+      {"truthy object", "window.NuvoApp = {handleBack: function () { return {}; }};", "1", false},
+      {"not handled", "window.NuvoApp = {handleBack: function () { return false; }};", "0", true},
+      {"throws", "window.NuvoApp = {handleBack: function () { throw new Error('x'); }};", "0",
+       true},
+      {"not a function", "window.NuvoApp = {handleBack: 1};", "0", true},
+      {"no page object", "", "0", true},
+  };
+  open();
+  int page = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/p/" + std::to_string(++page);
+    store.page(path, std::string("<title>p</title><script>") + c.pageScript + "</script>");
+    show(store.url(path));
+    ASSERT_TRUE(engine->canGoBack());
+
+    auto evaluated = evaluate(*engine, std::string(app::kBackScript));
+    ASSERT_TRUE(evaluated.completed);
+    EXPECT_FALSE(evaluated.error);
+    EXPECT_EQ(evaluated.result, ScriptValue::text(c.scriptValue));
+
+    const int haptics = world.system().haptics;
+    screen->handleBack();
+    if (c.stepsBack) {
+      ASSERT_TRUE(
+          spinUntil([&] { return engine->url() && engine->url()->string() != store.url(path); }));
+    } else {
+      // The evaluation's completion has run once a later script has.
+      evaluate(*engine, "1");
+      test::drainMainContext();
+      EXPECT_EQ(engine->url()->string(), store.url(path));
+    }
+    EXPECT_EQ(world.system().haptics, haptics);
+    show(store.url("/"));
+  }
+
+  // The first page of a fresh history that does not handle the swipe: one haptic.
+  window.reset();
+  engine.reset();
+  screen.reset();
+  open();
+  ASSERT_FALSE(engine->canGoBack());
+  screen->handleBack();
+  ASSERT_TRUE(spinUntil([&] { return world.system().haptics == 1; }));
+  EXPECT_EQ(engine->url()->string(), store.url("/"));
+}
+
+TEST_F(StoreOnWebKitTest, ThePageSideObjectIsInEveryFrameAndLeavesAPagesOwnAlone) {
+  store.page("/own", R"(<script>
+      window.NuvoAndroid = {openNetworkSettings: function () { window.__own = true; }};
+    </script><iframe id=f src="/frame"></iframe>)");
+  store.page("/frame", "<p>frame</p>");
+  open();
+  show(store.url("/own"));
+  ASSERT_TRUE(spinUntil([&] {
+    return evaluateText(*engine, "document.getElementById('f').contentDocument.readyState") ==
+           "complete";
+  }));
+
+  // The page's own function stays, and calling it posts nothing.
+  evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
+  EXPECT_EQ(evaluateText(*engine, "String(window.__own)"), "true");
+  test::drainMainContext();
+  EXPECT_TRUE(world.system().openedURLs.empty());
+
+  // The frame has the injected one, and it reaches the native side: the page shown is
+  // trusted, so the settings page opens.
+  EXPECT_EQ(evaluateText(*engine,
+                         "typeof document.getElementById('f').contentWindow.NuvoAndroid"
+                         ".openNetworkSettings"),
+            "function");
+  evaluate(*engine, "document.getElementById('f').contentWindow.NuvoAndroid.openNetworkSettings()");
+  ASSERT_TRUE(spinUntil([&] { return !world.system().openedURLs.empty(); }));
+  EXPECT_EQ(world.system().openedURLs, std::vector<std::string>{"app-settings:"});
+}
+
+TEST_F(StoreOnWebKitTest, MessagesOpenTheSettingsPageForTrustedPagesOnly) {
+  const std::string post =
+      "window.webkit.messageHandlers.nuvoNative.postMessage({action: 'openNetworkSettings'})";
+  other.page("/", "<title>other</title>");
+  open();
+
+  // From another host, whatever it posts: nothing opens.
+  show(other.url("/"));
+  evaluate(*engine, post);
+  evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
+  evaluate(*engine, "window.webkit.messageHandlers.nuvoNative.postMessage('openNetworkSettings')");
+  // Each message has been handled once a message posted after them has.
+  evaluate(*engine, "1");
+  test::drainMainContext();
+  EXPECT_TRUE(world.system().openedURLs.empty());
+
+  // From the store's own page and from the bundled offline page: it opens.
+  show(store.url("/"));
+  evaluate(*engine, post);
+  ASSERT_TRUE(spinUntil([&] { return world.system().openedURLs.size() == 1; }));
+  show("app://localhost/offline.html");
+  evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
+  ASSERT_TRUE(spinUntil([&] { return world.system().openedURLs.size() == 2; }));
+  EXPECT_EQ(world.system().openedURLs,
+            (std::vector<std::string>{"app-settings:", "app-settings:"}));
+}
+
+}  // namespace
+}  // namespace veranto
