@@ -3,8 +3,8 @@
 # step with a caption file (same name, .txt) beside it. Sourced by scripts/run, which has
 # set $app, $build and VERANTO_STORE_EXE.
 #
-#   part 1, online:  splash, consent (both rows ticked), permissions (prompts answered allow,
-#                    allow, don't allow), the store home with the update alert over it (the
+#   part 1, online:  splash, consent (both rows ticked), permissions (the first prompt's
+#                    picture; prompts answered allow, allow, don't allow; "Not now"), the store home with the update alert over it (the
 #                    tour's reply offers a newer optional build), "Later", a product page,
 #                    a back swipe
 #   part 2, offline: a profile that finished the onboarding but never reached the store, in
@@ -40,8 +40,8 @@ veranto_tour_run() {
     esac
   done < <("${prefix[@]}" env "${env_args[@]}" "$app" --bundle "$profile/bundle.json" \
     --automation "$script" 2>"$profile/app.log" || echo "automation: exit $?")
-  if grep -q "^automation: " "$profile/app.log"; then
-    grep "^automation: " "$profile/app.log" >&2
+  if grep -q "^automation: \|^veranto: " "$profile/app.log"; then
+    grep "^automation: \|^veranto: " "$profile/app.log" >&2
     status=1
   fi
   return $status
@@ -91,29 +91,35 @@ tap Continue
 wait-root PermissionsViewController
 screenshot $dir/04-permissions.png The permissions onboarding: location, camera, notifications.
 tap Allow and continue
-wait-text All set - every permission is granted
-screenshot $dir/05-permissions-answered.png The prompts answered: every permission granted.
+screenshot-prompt $dir/05-prompt-location.png The system-style prompt for the first permission, location.
+answer-prompt allow
+answer-prompt allow
+answer-prompt deny
+wait-text 2 of 3 permissions granted
+sleep 0.4
+screenshot $dir/06-permissions-answered.png The prompts answered allow, allow, don't allow: two of three granted.
+tap Not now
 wait-root StoreViewController
 wait-alert Update available
 wait-web-drawn
 sleep 0.5
-screenshot $dir/06-store-update-alert.png The store home, with the update alert over it (a newer optional build).
+screenshot $dir/07-store-update-alert.png The store home, with the update alert over it (a newer optional build).
 alert-button Later
 wait-no-alert
 web-wait document.readyState === 'complete' && location.pathname === '/'
 wait-web-drawn
 sleep 0.5
-screenshot $dir/07-store-home.png "Later": the storefront's home page.
+screenshot $dir/08-store-home.png "Later": the storefront's home page.
 web-run document.getElementById('product-link-1').click()
 web-wait document.readyState === 'complete' && location.pathname === '/product/1'
 wait-web-drawn
 sleep 0.5
-screenshot $dir/08-product.png A product page.
+screenshot $dir/09-product.png A product page.
 swipe-back
 web-wait document.readyState === 'complete' && location.pathname === '/'
 wait-web-drawn
 sleep 0.5
-screenshot $dir/09-back-swipe.png A swipe from the left edge: back on the home page.
+screenshot $dir/10-back-swipe.png A swipe from the left edge: back on the home page.
 quit
 EOF
   veranto_tour_run "$profile" "$work/online.txt" "" || status=1
@@ -132,13 +138,13 @@ EOF
 timeout 30
 wait-root OfflineViewController
 sleep 0.5
-screenshot $dir/10-offline.png No default route: the offline screen, with the connection and device facts.
+screenshot $dir/11-offline.png No default route: the offline screen, with the connection and device facts.
 say online
 wait-root StoreViewController
 web-wait document.readyState === 'complete' && location.pathname === '/'
 wait-web-drawn
 sleep 0.5
-screenshot $dir/11-back-online.png The network returned: the store opened by itself.
+screenshot $dir/12-back-online.png The network returned: the store opened by itself.
 quit
 EOF
     veranto_tour_run "$profile" "$work/offline.txt" "$tour_ns" || status=1

@@ -27,8 +27,8 @@ constexpr unsigned kPollMs = 50;
 
 const std::vector<std::string>& verbsWithArgument() {
   static const std::vector<std::string> verbs = {
-      "timeout",  "wait-root", "wait-text", "wait-alert", "tap", "alert-button",
-      "web-wait", "web-run",   "sleep",     "screenshot", "say"};
+      "timeout", "wait-root", "wait-text",  "wait-alert",    "tap", "alert-button",     "web-wait",
+      "web-run", "sleep",     "screenshot", "answer-prompt", "say", "screenshot-prompt"};
   return verbs;
 }
 
@@ -149,6 +149,22 @@ bool showsSomething(GtkWidget* widget) {
   return false;
 }
 
+// A window of the app's other than its main window, shown over it: a permission prompt.
+// `answered` is a prompt already answered that may still be closing.
+GtkWidget* promptWindow(GtkWidget* mainWindow, GtkWidget* answered = nullptr) {
+  GListModel* toplevels = gtk_window_get_toplevels();
+  GtkWidget* found = nullptr;
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels) && found == nullptr; ++i) {
+    auto* window = GTK_WIDGET(g_list_model_get_item(toplevels, i));
+    if (window != mainWindow && window != answered && gtk_widget_get_visible(window) &&
+        gtk_widget_get_mapped(window)) {
+      found = window;
+    }
+    g_object_unref(window);
+  }
+  return found;
+}
+
 std::string screenName(const std::shared_ptr<ui::ViewController>& controller) {
   return controller ? gtk::screenName(*controller) : std::string();
 }
@@ -190,6 +206,7 @@ Automation::Automation(gtk::DesktopApp& app) : app_(app) {}
 
 Automation::~Automation() {
   *alive_ = false;
+  if (answeredPrompt_ != nullptr) g_object_unref(answeredPrompt_);
   if (source_ != 0) g_source_remove(source_);
   GApplication* application = G_APPLICATION(app_.application());
   if (windowAdded_ != 0) g_signal_handler_disconnect(application, windowAdded_);
@@ -337,10 +354,12 @@ Automation::Step Automation::run(const Command& command) {
         }
       }
     }
-    for (GList* w = gtk_application_get_windows(app_.application()); w != nullptr; w = w->next) {
-      auto* other = GTK_WIDGET(w->data);
-      if (other == GTK_WIDGET(host->window()) || !gtk_widget_get_visible(other)) continue;
-      if (GtkWidget* found = findButton(other, button)) {
+    if (GtkWidget* prompt = promptWindow(GTK_WIDGET(host->window()), answeredPrompt_)) {
+      if (GtkWidget* found = findButton(prompt, button)) {
+        // Held until the next prompt is answered, so a closing window is never taken for
+        // the next question (nor its address for a new window's).
+        if (answeredPrompt_ != nullptr) g_object_unref(answeredPrompt_);
+        answeredPrompt_ = GTK_WIDGET(g_object_ref(prompt));
         gtk_widget_activate(found);
         return Step::done;
       }
@@ -406,14 +425,18 @@ Automation::Step Automation::run(const Command& command) {
     }
     return *scriptState_ == 1 ? Step::done : Step::again;
   }
-  if (verb == "screenshot") {
+  if (verb == "screenshot" || verb == "screenshot-prompt") {
+    GtkWidget* widget = GTK_WIDGET(host->window());
+    if (verb == "screenshot-prompt") {
+      widget = promptWindow(widget, answeredPrompt_);
+      if (widget == nullptr) return Step::again;  // until the prompt is up
+    }
     std::size_t space = arg.find_first_of(" \t");
     std::string path = arg.substr(0, space);
     std::string caption = space == std::string::npos ? std::string() : arg.substr(space + 1);
     if (std::size_t dot = path.rfind(".png"); dot != std::string::npos) {
       std::ofstream(path.substr(0, dot) + ".txt") << caption << "\n";
     }
-    GtkWidget* widget = GTK_WIDGET(host->window());
     waitingForPaint_ = true;
     std::weak_ptr<bool> alive = alive_;
     gtk::afterNextPaint(widget,

@@ -15,8 +15,8 @@
 //   wait-no-alert            no alert is on top
 //   tap TEXT                 taps the control showing TEXT (or holding a label with it)
 //   alert-button TITLE       presses the button of the alert on top
-//   answer-prompt allow|deny answers the permission prompt on top ("Allow", "Don't Allow"),
-//                            an alert or a dialog window of the app
+//   answer-prompt allow|deny answers the permission prompt ("Allow", "Don't Allow"): an
+//                            alert, or a window of the app's shown over its main window
 //   swipe-back               a drag from the window's left edge, 160 px to the right
 //   scroll-to-end            scrolls the screen's scroll views to their end (a swipe up)
 //   web-wait SCRIPT          until SCRIPT, run in the screen's web view, gives true
@@ -25,6 +25,8 @@
 //                            also under an alert
 //   sleep SECONDS
 //   screenshot FILE CAPTION  after the next frame, FILE (a PNG) and FILE's .txt caption
+//   screenshot-prompt FILE CAPTION
+//                            the same of the permission prompt's window, once one is up
 //   say TEXT                 prints "automation: TEXT" on stdout, for the driving script
 //   quit                     quits the app
 //
@@ -85,6 +87,7 @@ class Automation {
   bool started_ = false;
   bool waitingForPaint_ = false;
   guint source_ = 0;
+  GtkWidget* answeredPrompt_ = nullptr;  // our reference
   gulong windowAdded_ = 0;
   gulong localOptions_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

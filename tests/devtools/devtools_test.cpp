@@ -206,6 +206,32 @@ TEST_F(AppTest, AScriptWalksTheConsentScreenAsAUserAndWritesItsPictures) {
   EXPECT_EQ(defaults.value("consent_given", false), true) << defaults;
 }
 
+TEST_F(AppTest, AScriptAnswersEachPermissionPromptInTurn) {
+  fs::create_directories(dir_ / "config/veranto");
+  std::ofstream(dir_ / "config/veranto/defaults.json") << R"({"consent_given":true})";
+  const fs::path png = dir_ / "prompt.png";
+  AppRun app =
+      run("timeout 15\n"
+          "wait-root PermissionsViewController\n"
+          "tap Allow and continue\n"
+          "screenshot-prompt " +
+          png.string() +
+          " The first prompt.\n"
+          "answer-prompt allow\n"
+          "answer-prompt allow\n"
+          "answer-prompt deny\n"
+          "wait-text 2 of 3 permissions granted\n"
+          "quit\n");
+  EXPECT_EQ(app.status, 0) << app.err;
+  EXPECT_EQ(read(png).substr(1, 3), "PNG");
+  // Location, camera, notifications: the answers went to one prompt each, in order.
+  auto record = nlohmann::json::parse(read(dir_ / "config/veranto/permissions.json"), nullptr,
+                                      /*allow_exceptions=*/false);
+  EXPECT_EQ(record.value("location", ""), "granted") << record;
+  EXPECT_EQ(record.value("camera", ""), "granted") << record;
+  EXPECT_NE(record.value("notifications", ""), "granted") << record;
+}
+
 TEST_F(AppTest, ATapOnADisabledControlStopsTheScriptAndTheAppQuitsWithStatus1) {
   AppRun app =
       run("timeout 15\n"
