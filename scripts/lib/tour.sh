@@ -3,10 +3,10 @@
 # step with a caption file (same name, .txt) beside it. Sourced by scripts/run, which has
 # set $app, $build and VERANTO_STORE_EXE.
 #
-#   part 1, online:  splash, consent (both rows ticked), permissions (the first prompt's
-#                    picture; prompts answered allow, allow, don't allow; "Not now"), the store home with the update alert over it (the
-#                    tour's reply offers a newer optional build), "Later", a product page,
-#                    a back swipe
+#   part 1, online:  splash, consent (both rows ticked), permissions (the first prompt;
+#                    prompts answered allow, allow, don't allow; "Not now"), the store home
+#                    with the update alert over it (the tour's reply offers a newer
+#                    optional build), "Later", a product page, a back swipe
 #   part 2, offline: a profile that finished the onboarding but never reached the store, in
 #                    a network namespace without a default route (root only): the offline
 #                    screen, then the route arrives and the store opens by itself
