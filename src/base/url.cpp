@@ -104,13 +104,15 @@ std::optional<Url> Url::parse(std::string_view text) {
 std::optional<Url> Url::build(const std::string& scheme, const std::string& host,
                               std::optional<int> port, const std::string& path,
                               const std::vector<QueryItem>& query) {
-  std::string text = scheme + "://";
+  // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + host + "]".
+  std::string text;
+  text.append(scheme).append("://");
   if (host.find(':') != std::string::npos) {
-    text += "[" + host + "]";
+    text.append(1, '[').append(host).append(1, ']');
   } else {
-    text += host;
+    text.append(host);
   }
-  if (port) text += ":" + std::to_string(*port);
+  if (port) text.append(1, ':').append(std::to_string(*port));
   GString_ escapedPath(g_uri_escape_string(path.c_str(), "/!$&'()*+,;=:@", FALSE));
   text += escapedPath.get();
   for (std::size_t i = 0; i < query.size(); ++i) {

@@ -143,18 +143,20 @@ TEST(PageMessage, OnlyAnOpenNetworkSettingsDictionaryUnderTheHandlerNameIsAnActi
 // took seconds that way, on the main thread).
 TEST(PageMessage, ADictionaryOfManyKeysKeepsTheFirstOfEachInOrder) {
   constexpr int kKeys = 50000;
+  // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "k" + std::to_string(i).
+  auto key = [](int i) { return std::string("k").append(std::to_string(i)); };
   ScriptValue::Dictionary entries;
   for (int i = 0; i < kKeys; ++i)
-    entries.emplace_back("k" + std::to_string(i), ScriptValue::number(i));
+    entries.emplace_back(key(i), ScriptValue::number(i));
   for (int i = 0; i < kKeys; i += 2)
-    entries.emplace_back("k" + std::to_string(i), ScriptValue::number(-1));
+    entries.emplace_back(key(i), ScriptValue::number(-1));
   entries.emplace_back("action", ScriptValue::text("openNetworkSettings"));
   const ScriptValue body = ScriptValue::dictionary(std::move(entries));
 
   const auto& kept = body.dictionaryValue();
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(kKeys + 1));
   for (int i = 0; i < kKeys; i += 997) {
-    EXPECT_EQ(kept[i].first, "k" + std::to_string(i));
+    EXPECT_EQ(kept[i].first, key(i));
     EXPECT_EQ(kept[i].second, ScriptValue::number(i));
   }
   EXPECT_EQ(kept.back().first, "action");

@@ -183,7 +183,8 @@ TEST(UpdateReply, OnlyAnErrorFree200WithAJsonObjectIsUsed) {
       {"no body", {std::nullopt, 200, std::nullopt}},
       {"empty body", {std::string(), 200, std::nullopt}},
       {"200 with an error", {offer(), 200, std::string("timed out")}},
-      {"array", {"[" + offer() + "]", 200, std::nullopt}},
+      // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + offer().
+      {"array", {std::string("[").append(offer()).append("]"), 200, std::nullopt}},
       {"trailing garbage", {offer() + " x", 200, std::nullopt}},
       {"two objects", {offer() + offer(), 200, std::nullopt}},
       {"comment", {"/* c */" + offer(), 200, std::nullopt}},

@@ -144,7 +144,8 @@ bool keepAside(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / FileKeyValueStore::kFileName;
   for (int n = 0; n < kCorruptNamesTried; ++n) {
     std::string name = FileKeyValueStore::kFileName;
-    if (n > 0) name += "." + std::to_string(n);
+    // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + std::to_string(n).
+    if (n > 0) name.append(1, '.').append(std::to_string(n));
     name += ".corrupt";
     if (renameWithoutReplacing(file, folder / name)) {
       syncFolder(folder);
