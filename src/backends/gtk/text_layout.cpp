@@ -74,7 +74,11 @@ PangoLayout* makeTextLayout(PangoContext* context, const TextSpec& spec) {
   pango_layout_set_text(layout, spec.text.c_str(), -1);
 
   if (spec.maxWidth > 0) {
-    pango_layout_set_width(layout, pangoUnits(spec.maxWidth));
+    // Pango lays a line out with the letter spacing after its last character and trims
+    // that (half before the first, half after the last) only once the line is broken, so
+    // a line it fits in maxWidth + kern is at most maxWidth wide as drawn and measured.
+    // Without it, a letter-spaced text given its own measured width wraps or is cut.
+    pango_layout_set_width(layout, pangoUnits(spec.maxWidth + spec.kern));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   if (spec.numberOfLines > 0) {
