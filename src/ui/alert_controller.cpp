@@ -45,7 +45,9 @@ void AlertController::loadView() {
   backdrop->setBackgroundColor(base::Color::black(0.2));
 
   auto box = View::make();
-  box->setBackgroundColor(base::Color::white(0.96));
+  // Opaque: the phone's alert is a frosted material that hides the screen beneath; a
+  // translucent tint without that blur would let the screen show through the text.
+  box->setBackgroundColor(base::Color::white());
   box->setCornerRadius(14);
   box->setClipsToBounds(true);
   backdrop->addSubview(box);

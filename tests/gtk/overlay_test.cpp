@@ -11,6 +11,7 @@
 #include "ui/alert_controller.h"
 #include "ui/button.h"
 #include "ui/label.h"
+#include "ui/view_controller.h"
 #include "window_fixture.h"
 
 using namespace veranto;
@@ -172,6 +173,36 @@ TEST_F(OverlayTest, AClickOnAnAlertButtonPressesIt) {
   ASSERT_TRUE(gtktest::click(host->window(), update.midX(), update.midY()));
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !log.pressed.empty(); }, 2.0));
   EXPECT_EQ(log.pressed, std::vector<std::string>{"Update now"});
+}
+
+// Over a screen of one colour: the box hides it completely, the dimming around the box
+// darkens it by a fifth.
+class AlertOverAColourTest : public gtktest::WindowTest {};
+
+TEST_F(AlertOverAColourTest, TheBoxIsOpaqueAndTheDimmingAroundItTranslucent) {
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->view()->setBackgroundColor(Brand::indigo);
+  show(screen);
+  AlertLog log;
+  auto alert = updateAlert(log, false);
+  screen->present(alert, false);
+  gtktest::nextFrame(GTK_WIDGET(host->window()));
+  const ui::Rect box = windowFrame(*alert->view()->subviews().at(0));
+  ASSERT_GT(box.width(), 0);
+  auto p = picture();
+  // The box's top margin, above the title, and its side margins beside the message.
+  for (auto [x, y] : {std::pair{box.midX(), box.minY() + 8},
+                      {box.minX() + 6, box.midY()},
+                      {box.maxX() - 6, box.midY()}}) {
+    EXPECT_TRUE(gtktest::near(p.at(x, y), base::Color::white(), 1))
+        << "box at " << x << "," << y << ": " << gtktest::describe(p.at(x, y));
+  }
+  const base::Color dimmed{Brand::indigo.red * 0.8, Brand::indigo.green * 0.8,
+                           Brand::indigo.blue * 0.8, 1};
+  for (auto [x, y] : {std::pair{10.0, 10.0}, {box.midX(), box.maxY() + 20}}) {
+    EXPECT_TRUE(gtktest::near(p.at(x, y), dimmed, 3))
+        << "dimming at " << x << "," << y << ": " << gtktest::describe(p.at(x, y));
+  }
 }
 
 }  // namespace
