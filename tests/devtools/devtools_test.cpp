@@ -268,6 +268,10 @@ TEST_F(AppTest, AScriptFollowsALinkInTheStoreAndSwipesBackFromTheLeftEdge) {
   // The page's own back handler had nothing to close, so the web view stepped back.
   const std::string log = read(dir_ / "store.log");
   EXPECT_NE(log.find("GET /product/2 "), std::string::npos) << log;
+  // The store screen's update check went out (its HTTP client is loaded at run time).
+  EXPECT_NE(log.find("GET /api/v1/app/update query=\"platform=ios&version_code=45\""),
+            std::string::npos)
+      << log;
   const auto store = app.out.find("mark screen-StoreViewController ");
   const auto content = app.out.find("mark store-content ");
   ASSERT_NE(content, std::string::npos) << app.out;

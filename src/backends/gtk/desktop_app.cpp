@@ -11,6 +11,7 @@
 #include "app/support/store_config.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
+#include "backends/gtk/http_client_module.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/web_view_module.h"
 #include "bridge/scene_delegate_forwarder.h"
@@ -202,17 +203,21 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
   sceneDelegate_->sceneWillConnect(scene_, session, options);
   // WebKit is loaded once the splash is on screen, off the start-up path.
   for (const auto& host : scene_->hosts()) {
-    afterNextPaint(GTK_WIDGET(host->window()), [this] { webViewModuleLoaded(); });
+    afterNextPaint(GTK_WIDGET(host->window()), [this] { afterFirstFrame(); });
   }
   // The application's first activation.
   applicationBecameActive();
 }
 
-void DesktopApp::webViewModuleLoaded() {
-  if (!platform_ || !loadWebViewModule(*platform_)) return;
+void DesktopApp::afterFirstFrame() {
+  if (!platform_) return;
+  const bool storeNext = !laterRootShown_ && splashHandsOverToStore(*platform_);
   // The store's web view comes right after the splash: its web process starts now, while
   // the splash is on screen, instead of when the store screen makes its view.
-  if (!laterRootShown_ && splashHandsOverToStore(*platform_)) prewarmWebViewModule();
+  if (loadWebViewModule(*platform_) && storeNext) prewarmWebViewModule();
+  // The store screen checks for updates as it comes on: the HTTP client loads now, on a
+  // thread of its own. Other screens load it with their first request, if any.
+  if (auto* http = desktopHttpClient(*platform_); http && storeNext) http->preload();
 }
 
 void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {

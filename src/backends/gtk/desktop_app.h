@@ -57,7 +57,7 @@ class DesktopApp {
   void hostMade(const std::shared_ptr<GtkWindowHost>& host);
   void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
   void applicationBecameActive();
-  void webViewModuleLoaded();
+  void afterFirstFrame();
   void applicationResignedActive();
 
   GtkApplication* application_ = nullptr;

@@ -3,11 +3,11 @@
 #include <glib.h>
 
 #include "app/support/bundle_file.h"
-#include "backends/curl/curl_http_client.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"
 #include "backends/gtk/gtk_toolkit.h"
+#include "backends/gtk/http_client_module.h"
 #include "backends/gtk/wall_clock.h"
 #include "backends/linux/linux_device.h"
 #include "backends/linux/linux_path_monitor.h"
@@ -56,7 +56,7 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
                                               : std::filesystem::path(options.defaultsFolder);
   }
   platform->defaults = std::make_shared<posix::FileKeyValueStore>(defaults);
-  platform->http = std::make_shared<curl::CurlHttpClient>();
+  platform->http = std::make_shared<ModuleHttpClient>(httpClientModulePath());
   platform->makePathMonitor = [] { return std::make_shared<linuxos::LinuxPathMonitor>(); };
   platform->reachability = std::make_shared<linuxos::LinuxReachability>();
   platform->device = std::make_shared<linuxos::LinuxDevice>();
@@ -77,6 +77,10 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
 
 GtkSystemServices* desktopSystemServices(const platform::Platform& platform) {
   return dynamic_cast<GtkSystemServices*>(platform.system.get());
+}
+
+ModuleHttpClient* desktopHttpClient(const platform::Platform& platform) {
+  return dynamic_cast<ModuleHttpClient*>(platform.http.get());
 }
 
 }  // namespace veranto::gtk

@@ -8,6 +8,7 @@
 namespace veranto::gtk {
 
 class GtkSystemServices;
+class ModuleHttpClient;
 
 struct DesktopPlatformOptions {
   // The bundle file; empty: bundle.json in the app's data folder.
@@ -25,14 +26,17 @@ std::string dataDirectory();
 
 // The desktop's Platform, assembled in this one place: the GLib main queue and the wall
 // clock, the bundle file, the defaults file under the XDG config folder, the libcurl HTTP
-// client, the Linux network monitor, reachability test and device facts, the GTK system
-// services, and the desktop permission services with the app's settings page
-// (desktop_permissions.h). It also installs the
-// GTK toolkit for the view layer. Call it on the thread that runs the GLib loop, once GTK
-// is initialised.
+// client (a module loaded when first needed, http_client_module.h), the Linux network
+// monitor, reachability test and device facts, the GTK system services, and the desktop
+// permission services with the app's settings page (desktop_permissions.h). It also installs
+// the GTK toolkit for the view layer. Call it on the thread that runs the GLib loop, once
+// GTK is initialised.
 std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options);
 
 // The desktop system services of a platform made above.
 GtkSystemServices* desktopSystemServices(const platform::Platform& platform);
+
+// The HTTP client of a platform made above.
+ModuleHttpClient* desktopHttpClient(const platform::Platform& platform);
 
 }  // namespace veranto::gtk
