@@ -281,6 +281,15 @@ TEST_F(AppTest, AScriptFollowsALinkInTheStoreAndSwipesBackFromTheLeftEdge) {
       << app.out;
 }
 
+// Without a session bus (as here, unless the test runs inside a desktop session) the
+// start-up does not spawn dbus-launch to look for one: GTK's warning about the missing bus
+// names no dbus-launch. With a bus, or dbus-launch to start one, there is no warning at all.
+TEST_F(AppTest, TheStartUpSpawnsNoDbusLaunchToLookForASessionBus) {
+  AppRun app = run("timeout 15\nwait-root ConsentViewController\nquit\n");
+  ASSERT_EQ(app.status, 0) << app.err;
+  EXPECT_EQ(app.err.find("dbus-launch"), std::string::npos) << app.err;
+}
+
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
   const std::string script = "timeout 15\nwait-root ConsentViewController\nsleep 0.3\nquit\n";
   gint64 t0 = g_get_monotonic_time() * 1000;  // CLOCK_MONOTONIC, as the runner passes it

@@ -231,4 +231,24 @@ TEST_F(DesktopAppTest, ADarkThemeFromTheEnvironmentIsDropped) {
   EXPECT_FALSE(dark);
 }
 
+// Each change of the setting reloads the theme (~10 ms at start-up), even to the value it
+// already has: it is switched off only when it is on.
+TEST_F(DesktopAppTest, TheDarkVariantIsSwitchedOffOnlyWhenItIsOn) {
+  GtkSettings* settings = gtk_settings_get_default();
+  int changes = 0;
+  const gulong handler = g_signal_connect(
+      settings, "notify::gtk-application-prefer-dark-theme",
+      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) { ++*static_cast<int*>(count); }),
+      &changes);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  gtk::DesktopApp::forceLightModeSettings();
+  gboolean dark = TRUE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  EXPECT_FALSE(dark);
+  EXPECT_EQ(changes, 2) << "on, then off";
+  gtk::DesktopApp::forceLightModeSettings();
+  EXPECT_EQ(changes, 2) << "already off: left alone";
+  g_signal_handler_disconnect(settings, handler);
+}
+
 }  // namespace

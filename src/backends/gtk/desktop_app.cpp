@@ -13,6 +13,7 @@
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/http_client_module.h"
 #include "backends/gtk/screenshot.h"
+#include "backends/gtk/session_bus.h"
 #include "backends/gtk/web_view_module.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/toolkit.h"
@@ -94,13 +95,19 @@ void DesktopApp::forceLightModeEnvironment() {
 
 void DesktopApp::forceLightModeSettings() {
   if (GtkSettings* settings = gtk_settings_get_default()) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    // Setting it reloads the theme, even to the value it has: only when it is on.
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    if (dark) g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
   }
 }
 
 int DesktopApp::run(int argc, char** argv) {
   forceLightModeEnvironment();
+  // No session bus can be found: the start-up's lookups fail at once (session_bus.h).
+  skipSessionBusLookups();
   const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+  restoreSessionBusLookups();
   return failed_ ? 1 : status;
 }
 
@@ -210,6 +217,8 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
 }
 
 void DesktopApp::afterFirstFrame() {
+  // What starts from now on (web processes, URL handlers) sees the environment as it was.
+  restoreSessionBusLookups();
   if (!platform_) return;
   const bool storeNext = !laterRootShown_ && splashHandsOverToStore(*platform_);
   // The store's web view comes right after the splash: its web process starts now, while
