@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "app/support/screen_parts.h"
 #include "base/weak.h"
 
 namespace veranto::gtktest {
@@ -10,54 +11,27 @@ void GalleryScreen::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(Brand::background);
 
-  hero = std::make_shared<app::GradientView>(
-      std::vector{Brand::indigo, Brand::indigoMid, Brand::violet}, ui::Point{0, 0},
-      ui::Point{1, 1});
-  hero->setCornerRadius(28);
-  hero->setMaskedCorners(ui::kCornersBottom);
-  hero->setClipsToBounds(true);
-  root->addSubview(hero);
-  hero->setLayout(ui::Layout().top(ui::safeArea()).leading().trailing());
+  hero = app::addHero(*root);
 
   auto column = ui::StackView::make(ui::Axis::vertical);
   hero->addSubview(column);
   column->setLayout(ui::Layout().edges(22, 24, 22, 24));
 
-  auto holder = ui::View::make();
-  holder->setLayout(ui::Layout().height(62));
-  auto circle = ui::View::make();
-  circle->setBackgroundColor(base::Color::white(0.15));
-  circle->setCornerRadius(31);
-  circle->setBorderWidth(1);
-  circle->setBorderColor(base::Color::white(0.25));
-  holder->addSubview(circle);
-  circle->setLayout(ui::Layout().size(62, 62).centerX().centerY());
   icon = ui::ImageView::make(ui::Image::systemSymbol("wifi.slash", 27, ui::FontWeight::medium));
   icon->setTintColor(base::Color::white());
   icon->setContentMode(ui::ContentMode::scaleAspectFit);
-  circle->addSubview(icon);
-  icon->setLayout(ui::Layout().size(32, 32).centerX().centerY());
+  auto holder = app::makeHeroBadge(icon, 32);
   column->addArrangedSubview(holder);
   column->setCustomSpacing(14, *holder);
 
-  title = ui::Label::make("You're offline");
-  title->setFont(ui::Font::system(23, ui::FontWeight::medium));
-  title->setTextColor(base::Color::white());
-  title->setTextAlignment(ui::TextAlignment::center);
-  title->setNumberOfLines(0);
+  title = app::makeHeroTitle("You're offline");
   column->addArrangedSubview(title);
   column->setCustomSpacing(6, *title);
 
-  message = ui::Label::make();
-  message->setNumberOfLines(0);
-  message->setAttributedText(
-      {"The veranto app needs an internet connection. Connect to Wi-Fi or "
-       "mobile data and this screen will continue automatically.",
-       {.font = ui::Font::system(13.5),
-        .color = base::Color::fromHex(0xE0E7FF),
-        .kern = std::nullopt,
-        .lineSpacing = 4}});
-  message->setTextAlignment(ui::TextAlignment::center);
+  message = app::makeHeroMessage(
+      "The veranto app needs an internet connection. Connect to Wi-Fi or "
+      "mobile data and this screen will continue automatically.",
+      base::Color::fromHex(0xE0E7FF));
   column->addArrangedSubview(message);
   column->setCustomSpacing(16, *message);
 
@@ -78,19 +52,9 @@ void GalleryScreen::viewDidLoad() {
                       .trailing(0, ui::superview(), ui::Relation::atLeast));
   column->addArrangedSubview(chipHolder);
 
-  auto bar = ui::View::make();
-  bar->setBackgroundColor(base::Color::white());
-  bar->setCornerRadius(22);
-  bar->setMaskedCorners(ui::kCornersTop);
-  bar->setShadowColor(base::Color::black());
-  bar->setShadowOpacity(0.08);
-  bar->setShadowRadius(12);
-  bar->setShadowOffset({0, -4});
-  root->addSubview(bar);
-  bar->setLayout(ui::Layout().leading().trailing().bottom());
+  auto bar = app::addActionBar(*root);
   auto actions = ui::StackView::make(ui::Axis::vertical);
-  bar->addSubview(actions);
-  actions->setLayout(ui::Layout().top(14).leading(20).trailing(20).bottom(10, ui::safeArea()));
+  app::placeActions(*bar, actions);
   continueButton = std::make_shared<app::PrimaryButton>("Continue", 56, 16, 16);
   continueButton->setEnabled(false);
   continueButton->addAction(

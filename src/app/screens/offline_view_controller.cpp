@@ -7,16 +7,15 @@
 #include "app/support/brand.h"
 #include "app/support/card.h"
 #include "app/support/chip_label.h"
-#include "app/support/gradient_view.h"
 #include "app/support/network_monitor.h"
 #include "app/support/outline_button.h"
 #include "app/support/primary_button.h"
+#include "app/support/screen_parts.h"
 #include "app/support/toast.h"
 #include "base/url.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 #include "ui/image_view.h"
-#include "ui/scroll_view.h"
 #include "ui/stack_view.h"
 
 namespace veranto::app {
@@ -83,47 +82,19 @@ void OfflineViewController::removeMonitorObserver() {
 // MARK: - Building
 
 void OfflineViewController::buildHero() {
-  auto hero =
-      std::make_shared<GradientView>(std::vector{Brand::indigo, Brand::indigoMid, Brand::violet},
-                                     ui::Point{0, 0}, ui::Point{1, 1});
-  hero->setCornerRadius(28);
-  hero->setMaskedCorners(ui::kCornersBottom);
-  hero->setClipsToBounds(true);
-  view()->addSubview(hero);
-  hero->setLayout(Layout().top(ui::safeArea()).leading().trailing());
+  auto hero = addHero(*view());
   heroView_ = hero;
 
-  auto iconHolder = ui::View::make();
-  iconHolder->setLayout(Layout().height(62));
-  auto circle = ui::View::make();
-  circle->setBackgroundColor(base::Color::white(0.15));
-  circle->setCornerRadius(31);
-  circle->setBorderWidth(1);
-  circle->setBorderColor(base::Color::white(0.25));
-  iconHolder->addSubview(circle);
-  circle->setLayout(Layout().size(62, 62).centerX().centerY());
   auto icon = ui::ImageView::make(ui::Image::systemSymbol("wifi.slash", 27, FontWeight::medium));
   icon->setTintColor(base::Color::white());
   icon->setContentMode(ui::ContentMode::scaleAspectFit);
-  circle->addSubview(icon);
-  icon->setLayout(Layout().size(32, 32).centerX().centerY());
+  auto iconHolder = makeHeroBadge(icon, 32);
 
-  auto title = ui::Label::make("You're offline");
-  title->setFont(Font::system(23, FontWeight::medium));
-  title->setTextColor(base::Color::white());
-  title->setTextAlignment(ui::TextAlignment::center);
-  title->setNumberOfLines(0);
-
-  auto message = ui::Label::make();
-  message->setNumberOfLines(0);
-  message->setTextAlignment(ui::TextAlignment::center);
-  message->setAttributedText(
-      {"The veranto app needs an internet connection. Connect to Wi-Fi or mobile data and "
-       "this screen will continue automatically.",
-       {.font = Font::system(13.5),
-        .color = kMessageColor,
-        .kern = std::nullopt,
-        .lineSpacing = 4}});
+  auto title = makeHeroTitle("You're offline");
+  auto message = makeHeroMessage(
+      "The veranto app needs an internet connection. Connect to Wi-Fi or mobile data and "
+      "this screen will continue automatically.",
+      kMessageColor);
 
   auto chipHolder = ui::View::make();
   chipHolder->setLayout(Layout().minHeight(30));
@@ -155,16 +126,7 @@ void OfflineViewController::buildHero() {
 }
 
 void OfflineViewController::buildActions() {
-  auto bar = ui::View::make();
-  bar->setBackgroundColor(base::Color::white());
-  bar->setCornerRadius(22);
-  bar->setMaskedCorners(ui::kCornersTop);
-  bar->setShadowColor(base::Color::black());
-  bar->setShadowOpacity(0.08);
-  bar->setShadowRadius(12);
-  bar->setShadowOffset({0, -4});
-  view()->addSubview(bar);
-  bar->setLayout(Layout().leading().trailing().bottom());
+  auto bar = addActionBar(*view());
   actionsBar_ = bar;
 
   auto retry = std::make_shared<PrimaryButton>("Try again", 54, 15.5, 16);
@@ -175,10 +137,7 @@ void OfflineViewController::buildActions() {
   settings->addAction(
       ui::ControlEvent::touchUpInside,
       base::weakly(this, [](OfflineViewController& self, ui::Control&) { self.settingsTapped(); }));
-  auto footer = ui::Label::make("Powered by Halvik Group");
-  footer->setFont(Font::system(11));
-  footer->setTextColor(Brand::footerText);
-  footer->setTextAlignment(ui::TextAlignment::center);
+  auto footer = makeMakerCredit();
 
   auto stack = ui::StackView::make(ui::Axis::vertical);
   stack->addArrangedSubview(retry);
@@ -186,24 +145,12 @@ void OfflineViewController::buildActions() {
   stack->addArrangedSubview(settings);
   stack->setCustomSpacing(6, *settings);
   stack->addArrangedSubview(footer);
-  bar->addSubview(stack);
-  stack->setLayout(Layout().top(14).leading(20).trailing(20).bottom(10, ui::safeArea()));
+  placeActions(*bar, stack);
 }
 
 void OfflineViewController::buildDetails() {
-  auto scroll = ui::ScrollView::make();
-  scroll->setShowsVerticalScrollIndicator(false);
-  scroll->setAlwaysBounceVertical(true);
-  view()->addSubview(scroll);
-  scroll->setLayout(Layout()
-                        .top(heroView_ ? ui::below(heroView_) : ui::safeArea())
-                        .leading()
-                        .trailing()
-                        .bottom(actionsBar_ ? ui::above(actionsBar_) : ui::safeArea()));
-
-  auto stack = ui::StackView::make(ui::Axis::vertical);
-  scroll->contentView()->addSubview(stack);
-  stack->setLayout(Layout().edges(18));
+  auto scroll = addMiddleScroll(*view(), heroView_, actionsBar_);
+  auto stack = addScrollColumn(*scroll);
 
   auto header = ui::View::make();
   auto headerLabel = ui::Label::make();

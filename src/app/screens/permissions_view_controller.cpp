@@ -7,14 +7,13 @@
 #include "app/screens/progress_segment.h"
 #include "app/support/app_router.h"
 #include "app/support/brand.h"
-#include "app/support/gradient_view.h"
 #include "app/support/permission_centre.h"
 #include "app/support/prefs.h"
 #include "app/support/primary_button.h"
+#include "app/support/screen_parts.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 #include "ui/image_view.h"
-#include "ui/scroll_view.h"
 #include "ui/stack_view.h"
 
 namespace veranto::app {
@@ -79,46 +78,18 @@ void PermissionsViewController::viewWillDisappear(bool animated) {
 // MARK: - Building
 
 void PermissionsViewController::buildHero() {
-  auto hero =
-      std::make_shared<GradientView>(std::vector{Brand::indigo, Brand::indigoMid, Brand::violet},
-                                     ui::Point{0, 0}, ui::Point{1, 1});
-  hero->setCornerRadius(28);
-  hero->setMaskedCorners(ui::kCornersBottom);
-  hero->setClipsToBounds(true);
-  view()->addSubview(hero);
-  hero->setLayout(Layout().top(ui::safeArea()).leading().trailing());
+  auto hero = addHero(*view());
   heroView_ = hero;
 
-  auto logoHolder = ui::View::make();
-  logoHolder->setLayout(Layout().height(62));
-  auto circle = ui::View::make();
-  circle->setBackgroundColor(base::Color::white(0.15));
-  circle->setCornerRadius(31);
-  circle->setBorderWidth(1);
-  circle->setBorderColor(base::Color::white(0.25));
-  logoHolder->addSubview(circle);
-  circle->setLayout(Layout().size(62, 62).centerX().centerY());
   auto logo = ui::ImageView::make(ui::Image::named("BrandLogo"));
   logo->setContentMode(ui::ContentMode::scaleAspectFit);
-  circle->addSubview(logo);
-  logo->setLayout(Layout().size(44, 44).centerX().centerY());
+  auto logoHolder = makeHeroBadge(logo, 44);
 
-  auto title = ui::Label::make("Let's set up your app");
-  title->setFont(Font::system(23, FontWeight::medium));
-  title->setTextColor(base::Color::white());
-  title->setTextAlignment(ui::TextAlignment::center);
-  title->setNumberOfLines(0);
-
-  auto subtitle = ui::Label::make();
-  subtitle->setNumberOfLines(0);
-  subtitle->setTextAlignment(ui::TextAlignment::center);
-  subtitle->setAttributedText(
-      {"These permissions make the store work properly. You can change them any time in "
-       "Settings.",
-       {.font = Font::system(13.5),
-        .color = kSubtitleColor,
-        .kern = std::nullopt,
-        .lineSpacing = 4}});
+  auto title = makeHeroTitle("Let's set up your app");
+  auto subtitle = makeHeroMessage(
+      "These permissions make the store work properly. You can change them any time in "
+      "Settings.",
+      kSubtitleColor);
 
   auto strip = ui::StackView::make(ui::Axis::horizontal);
   strip->setDistribution(ui::StackDistribution::fillEqually);
@@ -149,16 +120,7 @@ void PermissionsViewController::buildHero() {
 }
 
 void PermissionsViewController::buildActions() {
-  auto bar = ui::View::make();
-  bar->setBackgroundColor(base::Color::white());
-  bar->setCornerRadius(22);
-  bar->setMaskedCorners(ui::kCornersTop);
-  bar->setShadowColor(base::Color::black());
-  bar->setShadowOpacity(0.08);
-  bar->setShadowRadius(12);
-  bar->setShadowOffset({0, -4});
-  view()->addSubview(bar);
-  bar->setLayout(Layout().leading().trailing().bottom());
+  auto bar = addActionBar(*view());
   actionsBar_ = bar;
 
   grantButton_ = std::make_shared<PrimaryButton>("Allow and continue", 54, 15.5, 16);
@@ -176,10 +138,7 @@ void PermissionsViewController::buildActions() {
       ui::ControlEvent::touchUpInside,
       base::weakly(this, [](PermissionsViewController& self, ui::Control&) { self.skipTapped(); }));
 
-  auto footer = ui::Label::make("Powered by Halvik Group");
-  footer->setFont(Font::system(11));
-  footer->setTextColor(Brand::footerText);
-  footer->setTextAlignment(ui::TextAlignment::center);
+  auto footer = makeMakerCredit();
 
   auto stack = ui::StackView::make(ui::Axis::vertical);
   stack->addArrangedSubview(grantButton_);
@@ -187,27 +146,15 @@ void PermissionsViewController::buildActions() {
   stack->addArrangedSubview(skipButton_);
   stack->setCustomSpacing(2, *skipButton_);
   stack->addArrangedSubview(footer);
-  bar->addSubview(stack);
-  stack->setLayout(Layout().top(14).leading(20).trailing(20).bottom(10, ui::safeArea()));
+  placeActions(*bar, stack);
 }
 
 void PermissionsViewController::buildCards() {
-  auto scroll = ui::ScrollView::make();
-  scroll->setShowsVerticalScrollIndicator(false);
-  scroll->setAlwaysBounceVertical(true);
+  auto scroll = addMiddleScroll(*view(), heroView_, actionsBar_);
   // Cards scrolled past the edges stay visible over the hero and the action bar.
   scroll->setClipsToBounds(false);
-  view()->addSubview(scroll);
-  scroll->setLayout(Layout()
-                        .top(heroView_ ? ui::below(heroView_) : ui::safeArea())
-                        .leading()
-                        .trailing()
-                        .bottom(actionsBar_ ? ui::above(actionsBar_) : ui::safeArea()));
-
-  auto stack = ui::StackView::make(ui::Axis::vertical);
+  auto stack = addScrollColumn(*scroll);
   stack->setSpacing(12);
-  scroll->contentView()->addSubview(stack);
-  stack->setLayout(Layout().edges(18));
 
   for (PermissionKind kind : PermissionKind::allKinds()) {
     auto card = std::make_shared<PermissionCard>(kind);
