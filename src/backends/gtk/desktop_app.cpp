@@ -1,7 +1,5 @@
 #include "backends/gtk/desktop_app.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +13,14 @@
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/session_bus.h"
 #include "backends/gtk/web_view_module.h"
+#include "base/type_name.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/toolkit.h"
 
 namespace veranto::gtk {
 
 std::string screenName(const ui::ViewController& controller) {
-  const char* mangled = typeid(controller).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  auto colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
+  return base::shortTypeName(typeid(controller));
 }
 
 namespace {

@@ -1,11 +1,9 @@
 #include "backends/sim/sim_world.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 #include "app/support/singletons.h"
+#include "base/type_name.h"
 
 namespace veranto::sim {
 namespace {
@@ -43,23 +41,12 @@ class SimWindowHost final : public ui::WindowHost {
 
 }  // namespace
 
-namespace {
-std::string shortTypeName(const char* mangled) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  auto colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-}  // namespace
-
 std::string typeName(const ui::ViewController& controller) {
-  return shortTypeName(typeid(controller).name());
+  return base::shortTypeName(typeid(controller));
 }
 
 std::string typeName(const ui::View& view) {
-  return shortTypeName(typeid(view).name());
+  return base::shortTypeName(typeid(view));
 }
 
 std::shared_ptr<ui::WindowHost> SimWindowScene::makeWindowHost() {
