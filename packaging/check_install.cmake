@@ -1,7 +1,8 @@
 # Installs the build into a staging folder and checks that each file a desktop needs is
 # where it looks for it, and that the bundle carries the configured values.
 #   cmake -DBUILD_DIR=... -DSTAGE=... -DAPP_ID=... -DDATADIR=share -DBINDIR=bin -DLIBDIR=lib
-#         -DHAS_APP=0|1 -DHAS_WEBKIT_MODULE=0|1 -DSTORE_HOST=... -DVERSION=... -DBUILD=...
+#         -DHAS_APP=0|1 -DHAS_WEBKIT_MODULE=0|1 -DHAS_HTTP_MODULE=0|1 -DSTORE_HOST=...
+#         -DVERSION=... -DBUILD=...
 #         -P check_install.cmake
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}
@@ -42,6 +43,10 @@ if(HAS_WEBKIT_MODULE)
   if(NOT module)
     list(APPEND failures "missing the WebKit module in ${LIBDIR}/veranto")
   endif()
+endif()
+
+if(HAS_HTTP_MODULE)
+  expect_file(${LIBDIR}/veranto/libveranto_curl.so)
 endif()
 
 # The desktop entry must hand opened links to the app and name the icon installed above.

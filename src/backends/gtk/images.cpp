@@ -49,6 +49,13 @@ std::string assetPath(const std::string& name) {
   return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ? path : std::string();
 }
 
+std::string prerenderedAssetPath(const std::string& name, int width, int height) {
+  if (assetPath(name).empty()) return {};
+  const std::string path = dataDirectory() + "/assets/" + name + "@" + std::to_string(width) + "x" +
+                           std::to_string(height) + ".png";
+  return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ? path : std::string();
+}
+
 GdkTexture* assetTexture(const std::string& name, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   using Key = std::tuple<std::string, int, int>;
@@ -56,8 +63,11 @@ GdkTexture* assetTexture(const std::string& name, int width, int height) {
   Key key{name, width, height};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   GdkTexture* texture = nullptr;
+  if (const std::string png = prerenderedAssetPath(name, width, height); !png.empty()) {
+    texture = gdk_texture_new_from_filename(png.c_str(), nullptr);
+  }
   const std::string path = assetPath(name);
-  if (!path.empty()) {
+  if (texture == nullptr && !path.empty()) {
     // Rendered from the SVG at the size it is shown at, so it stays sharp.
     GdkPixbuf* pixbuf =
         gdk_pixbuf_new_from_file_at_scale(path.c_str(), width, height, TRUE, nullptr);

@@ -20,8 +20,15 @@ std::string fallbackGlyphForSymbol(const std::string& symbol);
 // The asset's file, or empty when it is not shipped.
 std::string assetPath(const std::string& name);
 
+// The asset pre-rendered at exactly `width` x `height` pixels (NAME@WxH.png beside the SVG,
+// made at build time at the artwork's own size and twice that by the same SVG loader, so
+// with the same pixels), or empty when there is none for that size.
+std::string prerenderedAssetPath(const std::string& name, int width, int height);
+
 // A texture of the asset at `width` x `height` pixels (its aspect ratio kept), cached;
-// null when missing. The cache keeps the reference.
+// null when missing. From the pre-rendered PNG when there is one for that size (decoding it
+// needs neither gdk-pixbuf's SVG loader nor librsvg), else from the SVG. The cache keeps
+// the reference.
 GdkTexture* assetTexture(const std::string& name, int width, int height);
 
 // The icon of the theme for a symbol at `size` pixels, or null (unref when done).
