@@ -2,6 +2,7 @@
 
 #include <gmodule.h>
 
+#include "app/support/network_monitor.h"
 #include "app/support/prefs.h"
 #include "platform/key_value_store.h"
 
@@ -71,8 +72,16 @@ void dropWebViewModulePrewarm() {
 
 bool splashHandsOverToStore(const platform::Platform& platform) {
   if (!platform.defaults) return false;
-  return platform.defaults->boolValue(app::Prefs::kConsentGiven).value_or(false) &&
-         platform.defaults->boolValue(app::Prefs::kPermissionsDone).value_or(false);
+  const auto flag = [&](const char* key) {
+    return platform.defaults->boolValue(key).value_or(false);
+  };
+  if (!flag(app::Prefs::kConsentGiven) || !flag(app::Prefs::kPermissionsDone)) return false;
+  // The router's entry screen: the store when online (by the monitor or the synchronous
+  // test) or once it has loaded before; else the offline screen, which has no web view. A
+  // hidden view made for nothing would also leave WebKit's display-refresh thread behind,
+  // which WebKit ends 30 s after its last frame, waking the idle screen's main thread.
+  return flag(app::Prefs::kStoreLoaded) || app::NetworkMonitor::shared().isOnline() ||
+         app::NetworkMonitor::isOnlineNow();
 }
 
 }  // namespace veranto::gtk

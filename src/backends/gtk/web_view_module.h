@@ -41,8 +41,9 @@ bool loadWebViewModule(platform::Platform& platform);
 void prewarmWebViewModule();
 void dropWebViewModulePrewarm();
 
-// Whether the stored flags say the splash hands over toward the store ("consent_given" and
-// "permissions_done" both true): only then is a web process worth starting during it.
+// Whether the splash hands over toward the store: the stored flags say so ("consent_given"
+// and "permissions_done" both true) and the router's entry screen is the store now (online,
+// or "store_loaded"). Only then is a web process worth starting during it.
 bool splashHandsOverToStore(const platform::Platform& platform);
 
 }  // namespace veranto::gtk
