@@ -200,6 +200,29 @@ TEST_F(NetnsTest, OfflineThenOnlineOverEthernetThenOfflineAgain) {
   EXPECT_EQ(probe_.stop(), 0) << probe_.seen();  // a clean exit (also: no sanitizer report)
 }
 
+// Routing events come for much that leaves the path as it was (the loopback link, its
+// addresses and routes); none of them is handed to the main queue, whose thread would
+// otherwise wake for nothing.
+TEST_F(NetnsTest, RoutingEventsThatLeaveThePathAsItWasHandNothingOff) {
+  ASSERT_TRUE(probe_.start(name_));
+  ASSERT_TRUE(probe_.waitForLine("update online=0 label=No connection reachable=0"))
+      << probe_.seen();
+  ASSERT_TRUE(ip({"link", "set", "lo", "up"}));
+  ASSERT_TRUE(ip({"address", "add", "10.232.0.1/32", "dev", "lo"}));
+  ASSERT_TRUE(ip({"route", "add", "10.232.1.0/24", "dev", "lo"}));
+  ASSERT_TRUE(ip({"route", "delete", "10.232.1.0/24", "dev", "lo"}));
+  // The next change that counts, and nothing between it and the first update.
+  ASSERT_TRUE(addVethPair());
+  ASSERT_TRUE(probe_.waitForLine("update online=0 label=Ethernet (no internet) reachable=0"))
+      << probe_.seen();
+  const std::vector<std::string> expected = {
+      "initial online=0 label=No connection reachable=0",
+      "update online=0 label=No connection reachable=0",
+      "update online=0 label=Ethernet (no internet) reachable=0"};
+  EXPECT_EQ(probe_.lines, expected) << probe_.seen();
+  EXPECT_EQ(probe_.stop(), 0) << probe_.seen();
+}
+
 TEST_F(NetnsTest, AnIPv6DefaultRouteAloneIsOnline) {
   ASSERT_TRUE(probe_.start(name_));
   ASSERT_TRUE(probe_.waitForLine("update online=0 label=No connection reachable=0"))
