@@ -107,8 +107,8 @@ TEST_F(StoreOnWebKitTest, TheBackScriptAsksThePageAndTheSwipeFollowsItsAnswer) {
     const int haptics = world.system().haptics;
     screen->handleBack();
     if (c.stepsBack) {
-      ASSERT_TRUE(
-          spinUntil([&] { return engine->url() && engine->url()->string() != store.url(path); }));
+      // Back to the page before, loaded to the end, so the next load does not race it.
+      ASSERT_TRUE(waitForPage(*engine, store.url("/")));
     } else {
       // The evaluation's completion has run once a later script has.
       evaluate(*engine, "1");
