@@ -462,8 +462,12 @@ void WebKitWebViewEngine::setInterfaceStyleOverride(platform::InterfaceStyle sty
   // WebKit takes the page's prefers-color-scheme from the display's GTK settings.
   GtkSettings* settings = gtk_widget_get_settings(widget());
   if (!settings) return;
-  g_object_set(settings, "gtk-application-prefer-dark-theme",
-               style == platform::InterfaceStyle::dark ? TRUE : FALSE, nullptr);
+  // Setting it reloads the whole theme on the main thread, even to the value it has.
+  const gboolean wanted = style == platform::InterfaceStyle::dark ? TRUE : FALSE;
+  gboolean current = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+  if (current != wanted)
+    g_object_set(settings, "gtk-application-prefer-dark-theme", wanted, nullptr);
 }
 
 void WebKitWebViewEngine::setHidden(bool hidden) {
