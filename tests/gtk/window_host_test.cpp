@@ -7,6 +7,8 @@
 #include "backends/gtk/gtk_window_scene.h"
 #include "backends/gtk/screenshot.h"
 #include "gtk_test_support.h"
+#include "ui/layout.h"
+#include "ui/view.h"
 #include "ui/window.h"
 
 using namespace veranto;
@@ -27,6 +29,18 @@ class ColourScreen : public ui::ViewController {
 
  private:
   base::Color colour_;
+};
+
+// A white screen with a black square in its middle: parts that overlap.
+class SquareScreen : public ui::ViewController {
+ protected:
+  void viewDidLoad() override {
+    view()->setBackgroundColor(base::Color::white());
+    auto square = ui::View::make();
+    square->setBackgroundColor(base::Color::black());
+    view()->addSubview(square);
+    square->setLayout(ui::Layout().centerX().centerY().size(200, 200));
+  }
 };
 
 class WindowHostTest : public gtktest::GtkTest {
@@ -89,11 +103,14 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   EXPECT_TRUE(window->isTransitioning());
   EXPECT_EQ(host->pageCount(), 2) << "both screens are in the stack while they fade";
 
-  // Halfway the window shows a mix of both colours.
+  // Halfway the window shows a mix of both colours and nothing else: the shares add up to
+  // one (no dip through the background or another colour).
   gtktest::iterateFor(0.14);
   auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
   EXPECT_GT(middle.red, 0.15) << gtktest::describe(middle);
   EXPECT_GT(middle.blue, 0.15) << gtktest::describe(middle);
+  EXPECT_NEAR(middle.red + middle.blue, 1.0, 0.03) << gtktest::describe(middle);
+  EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
 
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
   const double took =
@@ -106,6 +123,20 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   EXPECT_EQ(host->pageCount(), 1);
   auto after = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
   EXPECT_TRUE(gtktest::near(after, base::Color::fromHex(0x0000FF))) << gtktest::describe(after);
+}
+
+TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
+  showFirst(std::make_shared<SquareScreen>());
+  auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
+  window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
+                     [&] { window->setRootViewController(std::move(blue)); });
+  gtktest::iterateFor(0.14);
+  // Where the square covers the white, the white does not show through it.
+  auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  EXPECT_GT(middle.blue, 0.15) << gtktest::describe(middle);
+  EXPECT_LT(middle.red, 0.03) << gtktest::describe(middle);
+  EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
 }
 
 TEST_F(WindowHostTest, ARootReplacedDuringAFadeEndsWithOnlyTheLastOneShown) {

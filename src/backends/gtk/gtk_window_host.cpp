@@ -1,5 +1,9 @@
 #include "backends/gtk/gtk_window_host.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,6 +216,11 @@ void GtkWindowHost::finish(Transition* transition) {
   if (self && self->onRootShown && self->transitions_.empty()) {
     if (auto root = done->root.lock()) self->onRootShown(root);
   }
+#if defined(__GLIBC__)
+  // The old screen's widgets, render nodes and controller have just been freed: the pages
+  // they leave free inside the heap go back to the system (about half a millisecond).
+  malloc_trim(0);
+#endif
 }
 
 // --- presented controllers --------------------------------------------------------------
