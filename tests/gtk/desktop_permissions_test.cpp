@@ -17,6 +17,7 @@
 #include "backends/gtk/desktop_permissions.h"
 #include "gtk_test_support.h"
 #include "platform/notification_center.h"
+#include "widget_search.h"
 
 namespace veranto {
 namespace {
@@ -28,17 +29,7 @@ using gtktest::iterateUntil;
 using platform::CameraAuthorizationStatus;
 using platform::LocationAuthorizationStatus;
 
-GtkWidget* findButton(GtkWidget* root, const std::string& label) {
-  if (GTK_IS_BUTTON(root)) {
-    const char* text = gtk_button_get_label(GTK_BUTTON(root));
-    if (text && label == text) return root;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(root); child;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findButton(child, label)) return found;
-  }
-  return nullptr;
-}
+using gtktest::findButton;
 
 // The labels of the buttons under `root`, in order.
 void buttonLabels(GtkWidget* root, std::vector<std::string>& labels) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../gtk/widget_search.h"
 #include "app/support/permission_centre.h"
 #include "app/support/singletons.h"
 #include "backends/gtk/desktop_permissions.h"
@@ -30,17 +31,7 @@ gboolean providePosition(WebKitGeolocationManager* manager, gpointer) {
   return TRUE;
 }
 
-GtkWidget* findButton(GtkWidget* root, const std::string& label) {
-  if (GTK_IS_BUTTON(root)) {
-    const char* text = gtk_button_get_label(GTK_BUTTON(root));
-    if (text && label == text) return root;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(root); child;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findButton(child, label)) return found;
-  }
-  return nullptr;
-}
+using gtktest::findButton;
 
 class OnboardingPermissionsTest : public ::testing::Test {
  protected:
