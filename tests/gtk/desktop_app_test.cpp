@@ -2,6 +2,8 @@
 // the app was started with, the splash as the first screen, and the first activation
 // posting the application-did-become-active notification.
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/screens/splash_view_controller.h"
@@ -83,12 +85,12 @@ class DesktopAppTest : public ::testing::Test {
     // The app's defaults file goes to a folder of this test's own.
     config = g_dir_make_tmp("veranto-app-XXXXXX", nullptr);
     ASSERT_NE(config, nullptr);
-    g_setenv("XDG_CONFIG_HOME", config, TRUE);
+    gtktest::setEnvironment("XDG_CONFIG_HOME", config);
     forwarder = std::make_shared<RecordingForwarder>();
     bridge::SceneDelegateForwarder::installShared(forwarder);
   }
   void TearDown() override {
-    g_unsetenv("XDG_CONFIG_HOME");
+    gtktest::setEnvironment("XDG_CONFIG_HOME", nullptr);
     std::filesystem::remove_all(config);
     g_free(config);
   }
@@ -218,14 +220,24 @@ TEST_F(DesktopAppTest, ABundleWithoutAStoreHostStopsTheStartWithAMessage) {
   EXPECT_TRUE(forwarder->connections.empty()) << "no window";
 }
 
-TEST_F(DesktopAppTest, ADarkThemeFromTheEnvironmentIsDropped) {
-  g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
-  gtk::DesktopApp::forceLightModeEnvironment();
-  EXPECT_EQ(g_getenv("GTK_THEME"), nullptr);
-  g_setenv("GTK_THEME", "Adwaita", TRUE);
-  gtk::DesktopApp::forceLightModeEnvironment();
-  EXPECT_STREQ(g_getenv("GTK_THEME"), "Adwaita");
-  g_unsetenv("GTK_THEME");
+// A dark theme from the environment becomes its light variant; any other value stays.
+TEST_F(DesktopAppTest, ADarkThemeFromTheEnvironmentBecomesItsLightVariant) {
+  const struct {
+    const char* theme;
+    std::optional<std::string> light;
+  } cases[] = {
+      {"Adwaita:dark", "Adwaita"},
+      {"HighContrast:dark", "HighContrast"},
+      {":dark", ""},
+      {"Adwaita", std::nullopt},
+      {"Adwaita:light", std::nullopt},
+      {"Adwaita:darker", std::nullopt},
+      {"", std::nullopt},
+      {nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gtk::DesktopApp::lightVariantOf(c.theme), c.light) << (c.theme ? c.theme : "unset");
+  }
   gboolean dark = TRUE;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
   EXPECT_FALSE(dark);

@@ -34,8 +34,30 @@ void iterateFor(double seconds) {
   iterateUntil([] { return false; }, seconds);
 }
 
+namespace {
+
+constexpr const char* kChangedVariables[] = {"XDG_CONFIG_HOME", "VERANTO_MODULE_DIR"};
+
+void makeChangedVariables() {
+  static const bool made = [] {
+    for (const char* name : kChangedVariables)
+      g_setenv(name, "", FALSE);
+    return true;
+  }();
+  (void)made;
+}
+
+}  // namespace
+
+void setEnvironment(const char* name, const char* value) {
+  makeChangedVariables();
+  ASSERT_NE(g_getenv(name), nullptr) << name << " is not made before GTK starts";
+  g_setenv(name, value != nullptr ? value : "", TRUE);
+}
+
 void ensureGtk() {
   static bool started = [] {
+    makeChangedVariables();
     // GLX rather than EGL first: the same software GL, without Mesa's EGL probe, which
     // leaks from a driver it unloads (see lsan.supp).
     g_setenv("GDK_DEBUG", "gl-glx", FALSE);

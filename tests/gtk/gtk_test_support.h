@@ -25,6 +25,12 @@ void iterateFor(double seconds);
 // GTK, started once per test program (in light mode).
 void ensureGtk();
 
+// Sets one of the variables tests change ($XDG_CONFIG_HOME, $VERANTO_MODULE_DIR) while
+// GTK's threads may read the environment. glibc moves its variables when one is added or
+// removed, so these are made (empty, which the app reads as unset) before GTK starts, and
+// from then on only their values change: null or "" stands for unset.
+void setEnvironment(const char* name, const char* value);
+
 // A fresh desktop platform installed for each test, with the singletons reset; torn down
 // (screens first) at the end.
 class GtkTest : public ::testing::Test {

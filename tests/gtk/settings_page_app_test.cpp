@@ -61,7 +61,7 @@ TEST(SettingsPageAppTest, ClosingTheSettingsPageMakesTheAppActiveAgainOnce) {
   gtktest::ensureGtk();
   gchar* config = g_dir_make_tmp("veranto-settings-XXXXXX", nullptr);
   ASSERT_NE(config, nullptr);
-  g_setenv("XDG_CONFIG_HOME", config, TRUE);
+  gtktest::setEnvironment("XDG_CONFIG_HOME", config);
 
   gtk::DesktopApp app;
   SettingsRound round;
@@ -91,7 +91,7 @@ TEST(SettingsPageAppTest, ClosingTheSettingsPageMakesTheAppActiveAgainOnce) {
       std::filesystem::exists(std::filesystem::path(config) / "veranto" / "permissions.json"))
       << "nothing was answered, so nothing was written";
 
-  g_unsetenv("XDG_CONFIG_HOME");
+  gtktest::setEnvironment("XDG_CONFIG_HOME", nullptr);
   std::filesystem::remove_all(config);
   g_free(config);
 }

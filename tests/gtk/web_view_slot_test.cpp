@@ -94,22 +94,22 @@ TEST_F(WebViewSlotTest, TheEnginesWidgetFillsTheSlotAndLeavesWithIt) {
 }
 
 TEST(WebViewModule, AMissingModuleLeavesThePlatformWithoutAWebView) {
-  g_setenv("VERANTO_MODULE_DIR", "/nonexistent", TRUE);
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", "/nonexistent");
   platform::Platform platform;
   EXPECT_FALSE(gtk::loadWebViewModule(platform));
   EXPECT_FALSE(platform.makeWebView);
-  g_unsetenv("VERANTO_MODULE_DIR");
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 
 TEST(WebViewModule, TheModuleRegistersItsWebViewFactory) {
-  g_setenv("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR, TRUE);
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
   platform::Platform platform;
   ASSERT_TRUE(gtk::loadWebViewModule(platform));
   EXPECT_TRUE(platform.makeWebView);
   platform::Platform another;
   ASSERT_TRUE(gtk::loadWebViewModule(another)) << "loaded once, initialised for each platform";
   EXPECT_TRUE(another.makeWebView);
-  g_unsetenv("VERANTO_MODULE_DIR");
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 
 // The prewarm is worth its web process only when the screen after the splash is the store:

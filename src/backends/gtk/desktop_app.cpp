@@ -81,9 +81,16 @@ DesktopApp::~DesktopApp() {
   g_object_unref(application_);
 }
 
+std::optional<std::string> DesktopApp::lightVariantOf(const char* theme) {
+  // GTK takes what follows the last colon as the variant.
+  const char* colon = theme != nullptr ? std::strrchr(theme, ':') : nullptr;
+  if (colon == nullptr || std::strcmp(colon + 1, "dark") != 0) return std::nullopt;
+  return std::string(theme, colon);
+}
+
 void DesktopApp::forceLightModeEnvironment() {
-  const char* theme = g_getenv("GTK_THEME");
-  if (theme != nullptr && std::strstr(theme, ":dark") != nullptr) g_unsetenv("GTK_THEME");
+  if (auto light = lightVariantOf(g_getenv("GTK_THEME")))
+    g_setenv("GTK_THEME", light->c_str(), TRUE);
 }
 
 void DesktopApp::forceLightModeSettings() {
@@ -100,7 +107,6 @@ int DesktopApp::run(int argc, char** argv) {
   // No session bus can be found: the start-up's lookups fail at once (session_bus.h).
   skipSessionBusLookups();
   const int status = g_application_run(G_APPLICATION(application_), argc, argv);
-  restoreSessionBusLookups();
   return failed_ ? 1 : status;
 }
 
@@ -210,8 +216,6 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
 }
 
 void DesktopApp::afterFirstFrame() {
-  // What starts from now on (web processes, URL handlers) sees the environment as it was.
-  restoreSessionBusLookups();
   if (!platform_) return;
   const bool storeNext = !laterRootShown_ && splashHandsOverToStore(*platform_);
   // The store's web view comes right after the splash: its web process starts now, while

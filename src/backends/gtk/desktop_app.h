@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,13 @@ class DesktopApp {
   // The connected scene's delegate (null before the first activation).
   const std::shared_ptr<app::SceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
 
-  // Before GTK starts: a dark theme from the environment would override the light look.
+  // Before GTK starts: a dark theme from the environment ($GTK_THEME "NAME:dark") would
+  // override the light look, so it becomes the theme's light variant. Only the value
+  // changes: the variable is not removed, which would move the environment under any
+  // thread reading it.
   static void forceLightModeEnvironment();
+  // The light variant of a $GTK_THEME value, or nothing when it is not a dark one.
+  static std::optional<std::string> lightVariantOf(const char* theme);
   // Once GTK runs: the light variant of the theme.
   static void forceLightModeSettings();
 

@@ -60,11 +60,4 @@ bool skipSessionBusLookups() {
   return skipped;
 }
 
-void restoreSessionBusLookups() {
-  if (!skipped) return;
-  skipped = false;
-  const char* address = g_getenv(kAddressVariable);
-  if (address != nullptr && *address == '\0') g_unsetenv(kAddressVariable);
-}
-
 }  // namespace veranto::gtk

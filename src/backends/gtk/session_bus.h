@@ -3,20 +3,20 @@
 #include <string>
 
 // The session bus at start-up. Where no session bus can exist (CI, kiosks, a bare X
-// server), GIO still looks for one each time something asks for it before the first frame:
-// the application's registration, GTK's display set-up and its accessibility bridge. Each
-// time it spawns dbus-launch along PATH only to fail, a few milliseconds apiece.
+// server), GIO still looks for one each time something asks for it: the application's
+// registration, GTK's display set-up and its accessibility bridge. Each time it spawns
+// dbus-launch along PATH only to fail, a few milliseconds apiece.
 //
 //   gtk::skipSessionBusLookups();     // in main's thread, before g_application_run
-//   ...                               // start-up, up to the first frame
-//   gtk::restoreSessionBusLookups();
 //
 // skipSessionBusLookups() gives GIO an empty session bus address, so those lookups fail at
 // once, with the outcome they would have had: no bus, so the application runs unregistered
 // (GApplication's own fallback without a bus) and GTK without file transfer or
-// accessibility bus. restoreSessionBusLookups() takes the address away again, so that what
-// starts later (web processes, URL handlers) sees the environment as it was. Where a bus may
-// exist nothing changes: single-instance launches work through it as before.
+// accessibility bus. The address stays for the process's life, and what it starts (web
+// processes, URL handlers) inherits it: taking it away again would change the environment
+// while GTK's threads read it (glibc moves the variables when one is removed), and it
+// means what the missing variable meant, no bus. Where a bus may exist nothing changes:
+// single-instance launches work through it as before.
 
 namespace veranto::gtk {
 
@@ -32,8 +32,5 @@ bool sessionBusMayExist();
 // When no session bus may exist and this is the process's only thread (the environment is
 // not safe to change otherwise), sets the empty address; true if it did.
 bool skipSessionBusLookups();
-
-// Removes the address skipSessionBusLookups() set, if it is still there.
-void restoreSessionBusLookups();
 
 }  // namespace veranto::gtk
