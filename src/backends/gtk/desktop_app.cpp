@@ -7,6 +7,7 @@
 
 #include "app/support/singletons.h"
 #include "app/support/store_config.h"
+#include "backends/gtk/dark_variant.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/http_client_module.h"
@@ -94,12 +95,7 @@ void DesktopApp::forceLightModeEnvironment() {
 }
 
 void DesktopApp::forceLightModeSettings() {
-  if (GtkSettings* settings = gtk_settings_get_default()) {
-    // Setting it reloads the theme, even to the value it has: only when it is on.
-    gboolean dark = FALSE;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-    if (dark) g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
-  }
+  setDarkVariant(gtk_settings_get_default(), false);
 }
 
 int DesktopApp::run(int argc, char** argv) {

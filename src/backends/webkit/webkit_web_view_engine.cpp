@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "backends/gtk/dark_variant.h"
 #include "backends/webkit/js_value_conversion.h"
 #include "backends/webkit/page_policies.h"
 #include "backends/webkit/webkit_user_content_controller.h"
@@ -460,14 +461,7 @@ void WebKitWebViewEngine::setAllowsBackForwardNavigationGestures(bool allowed) {
 void WebKitWebViewEngine::setInterfaceStyleOverride(platform::InterfaceStyle style) {
   if (style == platform::InterfaceStyle::unspecified) return;
   // WebKit takes the page's prefers-color-scheme from the display's GTK settings.
-  GtkSettings* settings = gtk_widget_get_settings(widget());
-  if (!settings) return;
-  // Setting it reloads the whole theme on the main thread, even to the value it has.
-  const gboolean wanted = style == platform::InterfaceStyle::dark ? TRUE : FALSE;
-  gboolean current = FALSE;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
-  if (current != wanted)
-    g_object_set(settings, "gtk-application-prefer-dark-theme", wanted, nullptr);
+  gtk::setDarkVariant(gtk_widget_get_settings(widget()), style == platform::InterfaceStyle::dark);
 }
 
 void WebKitWebViewEngine::setHidden(bool hidden) {
