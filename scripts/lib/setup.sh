@@ -11,6 +11,8 @@ VERANTO_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   xvfb xauth xdotool iproute2
+  fonts-inter
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang libclang-rt-14-dev clang-format
   dpkg-dev file appstream desktop-file-utils
 )

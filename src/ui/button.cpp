@@ -16,6 +16,10 @@ std::shared_ptr<Button> Button::make(ButtonType type) {
   return std::make_shared<Button>(type);
 }
 
+std::string Button::shownAccessibilityLabel() const {
+  return title_.empty() ? Control::shownAccessibilityLabel() : title_;
+}
+
 void Button::setTitle(std::string title) {
   title_ = std::move(title);
   notify(ViewProperty::title);

@@ -38,6 +38,10 @@ class Button : public Control {
   // The title's measured size plus the button's padding.
   Size intrinsicContentSize() const override;
 
+ protected:
+  // The title, or else the labels of the parts inside.
+  std::string shownAccessibilityLabel() const override;
+
  private:
   ButtonType type_;
   std::string title_;

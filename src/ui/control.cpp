@@ -2,6 +2,10 @@
 
 namespace veranto::ui {
 
+Control::Control() {
+  setAccessibilityRole(AccessibilityRole::button);
+}
+
 void Control::setEnabled(bool enabled) {
   enabled_ = enabled;
   notify(ViewProperty::enabled);

@@ -22,6 +22,8 @@ class Control : public View {
  public:
   using Action = std::function<void(Control&)>;
 
+  // A button to assistive technology (a check box sets its own role).
+  Control();
   static std::shared_ptr<Control> make() { return std::make_shared<Control>(); }
 
   bool isEnabled() const { return enabled_; }
@@ -32,6 +34,8 @@ class Control : public View {
   // backend calls it for touch-up-inside when a tap ends on the control.
   void sendActions(ControlEvent event);
   std::size_t actionCount(ControlEvent event) const;
+
+  bool isAccessibilityDisabled() const override { return !enabled_; }
 
  private:
   struct Entry {

@@ -3,6 +3,7 @@
 namespace veranto::ui {
 
 ImageView::ImageView() {
+  setAccessibilityRole(AccessibilityRole::decoration);
   setUserInteractionEnabled(false);
   setContentHuggingPriority(kPriorityDefaultLow + 1, Axis::horizontal);
   setContentHuggingPriority(kPriorityDefaultLow + 1, Axis::vertical);

@@ -33,6 +33,7 @@ enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };
 //   icon->setContentMode(ContentMode::scaleAspectFit);
 class ImageView : public View {
  public:
+  // Decoration until it is given the image role and a label that says what it shows.
   ImageView();
   static std::shared_ptr<ImageView> make(std::optional<Image> image = std::nullopt);
 

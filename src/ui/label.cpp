@@ -5,6 +5,7 @@
 namespace veranto::ui {
 
 Label::Label() {
+  setAccessibilityRole(AccessibilityRole::text);
   setUserInteractionEnabled(false);
   setContentHuggingPriority(kPriorityDefaultLow + 1, Axis::horizontal);
   setContentHuggingPriority(kPriorityDefaultLow + 1, Axis::vertical);

@@ -56,6 +56,9 @@ class Label : public View {
   virtual Size sizeThatFits(double maxWidth) const;
   Size intrinsicContentSize() const override { return sizeThatFits(0); }
 
+ protected:
+  std::string shownAccessibilityLabel() const override { return text_; }
+
  private:
   std::string text_;
   std::optional<AttributedText> attributedText_;

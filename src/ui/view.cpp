@@ -136,6 +136,49 @@ void View::setOverrideUserInterfaceStyle(UserInterfaceStyle style) {
   notify(ViewProperty::interfaceStyle);
 }
 
+void View::setAccessibilityRole(AccessibilityRole role) {
+  accessibilityRole_ = role;
+  notify(ViewProperty::accessibility);
+}
+
+std::string View::accessibilityLabel() const {
+  return accessibilityLabel_.empty() ? shownAccessibilityLabel() : accessibilityLabel_;
+}
+
+void View::setAccessibilityLabel(std::string label) {
+  accessibilityLabel_ = std::move(label);
+  notify(ViewProperty::accessibility);
+}
+
+void View::setAccessibilityChecked(bool checked) {
+  if (accessibilityChecked_ == checked) return;
+  accessibilityChecked_ = checked;
+  notify(ViewProperty::accessibility);
+}
+
+namespace {
+// The labels of what `view` shows inside it, in subview order; groups are looked into.
+void appendPartLabels(const View& view, std::string& out) {
+  for (const auto& child : view.subviews()) {
+    if (child->isHidden() || child->accessibilityRole() == AccessibilityRole::decoration) continue;
+    std::string part = child->accessibilityLabel();
+    if (part.empty() && child->accessibilityRole() == AccessibilityRole::group) {
+      appendPartLabels(*child, out);
+      continue;
+    }
+    if (part.empty()) continue;
+    if (!out.empty()) out += " ";
+    out += part;
+  }
+}
+}  // namespace
+
+std::string View::shownAccessibilityLabel() const {
+  std::string label;
+  if (speaksForItsParts(accessibilityRole_)) appendPartLabels(*this, label);
+  return label;
+}
+
 float View::contentHuggingPriority(Axis axis) const {
   return hugging_[static_cast<int>(axis)];
 }

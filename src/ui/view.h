@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/color.h"
+#include "ui/accessibility.h"
 #include "ui/geometry.h"
 #include "ui/layout.h"
 
@@ -45,15 +47,16 @@ enum class ViewProperty {
   interfaceStyle,
   gestures,
   // Subclass content.
-  text,        // Label: text or attributed text
-  textStyle,   // Label: font, colour, alignment, lines, line breaking
-  image,       // ImageView: image, tint, content mode
-  title,       // Button: title, title colour, title font, alignment
-  enabled,     // Control
-  stack,       // StackView: arrangement, axis, spacing, alignment, distribution
-  scroll,      // ScrollView: bouncing, indicators
-  gradient,    // GradientView: colours and points
-  webContent,  // WebViewSlot: the engine's view behind it
+  text,           // Label: text or attributed text
+  textStyle,      // Label: font, colour, alignment, lines, line breaking
+  image,          // ImageView: image, tint, content mode
+  title,          // Button: title, title colour, title font, alignment
+  enabled,        // Control
+  stack,          // StackView: arrangement, axis, spacing, alignment, distribution
+  scroll,         // ScrollView: bouncing, indicators
+  gradient,       // GradientView: colours and points
+  webContent,     // WebViewSlot: the engine's view behind it
+  accessibility,  // role, label or checked state
 };
 
 // Receives every change of a view tree. A backend sets one on the root view of what it
@@ -128,6 +131,19 @@ class View : public std::enable_shared_from_this<View> {
   UserInterfaceStyle overrideUserInterfaceStyle() const { return interfaceStyle_; }
   void setOverrideUserInterfaceStyle(UserInterfaceStyle style);
 
+  // Accessibility (ui/accessibility.h). The role is read when a backend first shows the
+  // view; label and state may change at any time.
+  AccessibilityRole accessibilityRole() const { return accessibilityRole_; }
+  void setAccessibilityRole(AccessibilityRole role);
+  // The label given, or else what the view shows: a label's text, a button's title, or
+  // for a view that speaks for its parts the labels of its shown parts, in order.
+  std::string accessibilityLabel() const;
+  void setAccessibilityLabel(std::string label);
+  bool isAccessibilityChecked() const { return accessibilityChecked_; }
+  void setAccessibilityChecked(bool checked);
+  // A control that is not enabled.
+  virtual bool isAccessibilityDisabled() const { return false; }
+
   // Layout priorities per axis (250 low, 750 high, 1000 required).
   float contentHuggingPriority(Axis axis) const;
   void setContentHuggingPriority(float priority, Axis axis);
@@ -180,6 +196,8 @@ class View : public std::enable_shared_from_this<View> {
   void notify(ViewProperty property);
   // Called after `child` has left this view's subviews.
   virtual void didRemoveSubview(View& /*child*/) {}
+  // What the view shows, for accessibilityLabel() when no label was given.
+  virtual std::string shownAccessibilityLabel() const;
 
  private:
   friend class Window;
@@ -206,6 +224,9 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   int tag_ = 0;
   UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
+  AccessibilityRole accessibilityRole_ = AccessibilityRole::group;
+  std::string accessibilityLabel_;
+  bool accessibilityChecked_ = false;
   float hugging_[2] = {kPriorityDefaultLow, kPriorityDefaultLow};
   float compression_[2] = {kPriorityDefaultHigh, kPriorityDefaultHigh};
   Layout layout_;

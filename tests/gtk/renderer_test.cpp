@@ -67,10 +67,9 @@ TEST_F(RendererTest, TheHeroGradientRunsCornerToCornerWithRoundedBottomCornersOn
   const ui::Rect hero = windowFrame(*screen->hero);
   ASSERT_GT(hero.height(), 100);
   const std::vector<base::Color> stops{Brand::indigo, Brand::indigoMid, Brand::violet};
-  // Along the line from the top-left to the bottom-right corner; constant across it.
+  // From the top-left to the bottom-right corner of the view's unit square.
   auto expected = [&](double x, double y) {
-    const double w = hero.width(), h = hero.height();
-    return along(stops, ((x - hero.x()) * w + (y - hero.y()) * h) / (w * w + h * h));
+    return along(stops, ((x - hero.x()) / hero.width() + (y - hero.y()) / hero.height()) / 2);
   };
   for (auto [x, y] : {std::pair{hero.x() + 3, hero.y() + 3},
                       {hero.maxX() - 4, hero.y() + 4},
@@ -155,8 +154,8 @@ TEST_F(RendererTest, ControlsAreButtonsNamedByTheirTitleOrText) {
             GTK_ACCESSIBLE_ROLE_BUTTON);
   EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widgetOf(*screen->terms))),
             GTK_ACCESSIBLE_ROLE_CHECKBOX);
-  EXPECT_EQ(gtk::accessibleName(*screen->outline), "Open network settings");
-  EXPECT_EQ(gtk::accessibleName(*screen->terms), "I have read and accept the Terms of Service");
+  EXPECT_EQ(screen->outline->accessibilityLabel(), "Open network settings");
+  EXPECT_EQ(screen->terms->accessibilityLabel(), "I have read and accept the Terms of Service");
   EXPECT_TRUE(gtk_widget_get_focusable(widgetOf(*screen->terms)));
   EXPECT_FALSE(gtk_widget_get_sensitive(widgetOf(*screen->continueButton))) << "disabled";
 }
@@ -206,6 +205,54 @@ TEST_F(RendererTest, AStillScreenPaintsNoFrames) {
   // One change is one frame or so, not a loop of layouts.
   screen->chip->setText("Granted");
   EXPECT_LE(framesPainted(w, 0.6), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// One diagonal gradient, three times as wide as it is tall.
+class WideGradientScreen : public ui::ViewController {
+ public:
+  std::shared_ptr<ui::GradientView> gradient = ui::GradientView::make();
+
+ protected:
+  void viewDidLoad() override {
+    gradient->setColors({base::Color::fromHex(0xFF0000), base::Color::fromHex(0x00FF00),
+                         base::Color::fromHex(0x0000FF)});
+    gradient->setPoints({0, 0}, {1, 1});
+    view()->addSubview(gradient);
+    gradient->setLayout(ui::Layout().top(20).leading(20).size(300, 100));
+  }
+};
+
+class GradientTest : public gtktest::WindowTest {};
+
+TEST_F(GradientTest, RunsAlongTheViewsUnitSquareNotThePixelDiagonal) {
+  auto screen = std::make_shared<WideGradientScreen>();
+  show(screen);
+  auto p = picture();
+  const ui::Rect g = windowFrame(*screen->gradient);
+  ASSERT_EQ(g.size, (ui::Size{300, 100}));
+  const base::Color green = base::Color::fromHex(0x00FF00);
+  // The middle stop lies on the other diagonal: the centre and the top-right and
+  // bottom-left corners (along the pixel diagonal the corners would be nearly red and
+  // nearly blue).
+  struct Case {
+    const char* where;
+    double x, y;
+    base::Color expected;
+  } cases[] = {
+      {"centre", g.midX(), g.midY(), green},
+      {"top right", g.maxX() - 1.5, g.y() + 0.5, green},
+      {"bottom left", g.x() + 0.5, g.maxY() - 1.5, green},
+      {"top left", g.x() + 0.5, g.y() + 0.5, base::Color::fromHex(0xFF0000)},
+      {"bottom right", g.maxX() - 1.5, g.maxY() - 1.5, base::Color::fromHex(0x0000FF)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(near(p.at(c.x, c.y), c.expected, 12))
+        << c.where << ": " << describe(p.at(c.x, c.y)) << " expected " << describe(c.expected);
+  }
 }
 
 }  // namespace

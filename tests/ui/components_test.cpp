@@ -136,7 +136,12 @@ TEST_F(ComponentsTest, CheckRowTappedTwiceIsUncheckedAfterTwoEvents) {
     EXPECT_EQ(box->backgroundColor(), look.background) << when;
     EXPECT_EQ(box->borderColor(), look.border) << when;
     EXPECT_EQ(tick->isHidden(), look.tickHidden) << when;
+    EXPECT_EQ(row->isAccessibilityChecked(), look.checked) << when;
   };
+  // A check box named by its text, whose parts are not read on their own.
+  EXPECT_EQ(row->accessibilityRole(), ui::AccessibilityRole::checkBox);
+  EXPECT_EQ(row->accessibilityLabel(), "I have read and accept the Terms of Service");
+  EXPECT_EQ(tick->accessibilityRole(), ui::AccessibilityRole::decoration);
   expectLook(unchecked, "new");
   EXPECT_EQ(sim::tap(*text), sim::TapResult::tapped);  // the text reaches the row
   expectLook(checked, "after one tap");

@@ -8,6 +8,7 @@
 #include "backends/sim/sim_world.h"
 #include "ui/button.h"
 #include "ui/control.h"
+#include "ui/image_view.h"
 #include "ui/label.h"
 #include "ui/scroll_view.h"
 #include "ui/stack_view.h"
@@ -99,6 +100,52 @@ TEST_F(ViewTest, TapsReachTheControlThatAFingerWouldReach) {
   EXPECT_EQ(sim::tap(*lone), sim::TapResult::notInteractive);  // labels take no touches
   auto plain = View::make();
   EXPECT_EQ(sim::tap(*plain), sim::TapResult::noControl);
+}
+
+TEST_F(ViewTest, AccessibilityLabelsSayWhatIsShown) {
+  // A card-like control: an icon, a column of texts (one hidden) and a chip.
+  auto card = Control::make();
+  auto icon = ImageView::make(Image::systemSymbol("camera"));
+  auto column = StackView::make(Axis::vertical);
+  auto hidden = Label::make("Not shown");
+  hidden->setHidden(true);
+  column->addArrangedSubview(Label::make("Camera"));
+  column->addArrangedSubview(hidden);
+  column->addArrangedSubview(Label::make("Scan barcodes"));
+  card->addSubview(icon);
+  card->addSubview(column);
+  card->addSubview(Label::make("Optional"));
+  EXPECT_EQ(card->accessibilityRole(), AccessibilityRole::button);
+  EXPECT_EQ(card->accessibilityLabel(), "Camera Scan barcodes Optional")
+      << "decoration and hidden parts are left out, groups are looked into";
+  EXPECT_EQ(column->accessibilityLabel(), "") << "a group speaks through its parts";
+
+  // A title wins over the parts; a label given wins over both.
+  auto button = Button::make();
+  button->addSubview(Label::make("inside"));
+  EXPECT_EQ(button->accessibilityLabel(), "inside");
+  button->setTitle("Continue");
+  EXPECT_EQ(button->accessibilityLabel(), "Continue");
+  button->setAccessibilityLabel("Continue to the store");
+  EXPECT_EQ(button->accessibilityLabel(), "Continue to the store");
+
+  // Disabled follows the control's enabled state; an image is decoration until named.
+  EXPECT_FALSE(button->isAccessibilityDisabled());
+  button->setEnabled(false);
+  EXPECT_TRUE(button->isAccessibilityDisabled());
+  EXPECT_EQ(icon->accessibilityRole(), AccessibilityRole::decoration);
+  EXPECT_EQ(Label::make("x")->accessibilityRole(), AccessibilityRole::text);
+}
+
+TEST_F(ViewTest, AccessibilityChangesReachTheObserver) {
+  auto root = View::make();
+  auto observer = std::make_shared<RecordingObserver>();
+  root->setObserver(observer);
+  root->setAccessibilityChecked(true);
+  root->setAccessibilityChecked(true);  // unchanged: no report
+  root->setAccessibilityLabel("x");
+  ASSERT_EQ(observer->changes.size(), 2u);
+  EXPECT_EQ(observer->changes[0].second, ViewProperty::accessibility);
 }
 
 TEST_F(ViewTest, LayoutPlacesCentredPinnedAndInBetween) {

@@ -59,6 +59,8 @@ void ConsentViewController::viewDidLoad() {
 
 void ConsentViewController::buildHeader() {
   auto logo = ui::ImageView::make(ui::Image::named("HalvikLogo"));
+  logo->setAccessibilityRole(ui::AccessibilityRole::image);
+  logo->setAccessibilityLabel("Halvik Group");
   logo->setContentMode(ui::ContentMode::scaleAspectFit);
   logo->setLayout(Layout().size(72, 72));
 

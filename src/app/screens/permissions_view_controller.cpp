@@ -82,6 +82,8 @@ void PermissionsViewController::buildHero() {
   heroView_ = hero;
 
   auto logo = ui::ImageView::make(ui::Image::named("BrandLogo"));
+  logo->setAccessibilityRole(ui::AccessibilityRole::image);
+  logo->setAccessibilityLabel("veranto");
   logo->setContentMode(ui::ContentMode::scaleAspectFit);
   auto logoHolder = makeHeroBadge(logo, 44);
 

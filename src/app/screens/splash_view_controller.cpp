@@ -18,6 +18,8 @@ void SplashViewController::viewDidLoad() {
   view()->setBackgroundColor(base::Color::white());
 
   auto logo = ui::ImageView::make(ui::Image::named("HalvikLogo"));
+  logo->setAccessibilityRole(ui::AccessibilityRole::image);
+  logo->setAccessibilityLabel("Halvik Group");
   logo->setContentMode(ui::ContentMode::scaleAspectFit);
   view()->addSubview(logo);
   logo->setLayout(Layout().centerX().centerY().size(160, 160));

@@ -34,6 +34,8 @@ CheckRow::CheckRow(std::string text)
   box_->setLayout(ui::Layout().size(22, 22));
   tick_->setLayout(ui::Layout().size(14, 14).centerX().centerY());
 
+  setAccessibilityRole(ui::AccessibilityRole::checkBox);
+
   // The action belongs to the row itself, so it may use `this`.
   addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { toggle(); });
   update();
@@ -49,6 +51,7 @@ void CheckRow::update() {
   box_->setBackgroundColor(checked_ ? Brand::indigo : base::Color::white());
   box_->setBorderColor(checked_ ? Brand::indigo : kUncheckedBorder);
   tick_->setHidden(!checked_);
+  setAccessibilityChecked(checked_);
 }
 
 }  // namespace veranto::app

@@ -158,6 +158,9 @@ void Renderer::viewDidChange(ui::View& view, ui::ViewProperty property) {
       for (GtkWidget* w = gtk_widget_get_parent(widget); w != nullptr; w = gtk_widget_get_parent(w))
         refreshAccessibility(w);
       break;
+    case P::accessibility:
+      refreshAccessibility(widget);
+      break;
     case P::scroll:
       refreshScrollPolicy(widget);
       break;

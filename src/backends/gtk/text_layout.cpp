@@ -1,12 +1,30 @@
 #include "backends/gtk/text_layout.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 
 namespace veranto::gtk {
 
+namespace {
+constexpr const char* kPreferredFamily = "Inter";
+
+bool hasFamily(const char* name) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(map, &families, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i)
+    found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), name) == 0;
+  g_free(families);
+  return found;
+}
+}  // namespace
+
 std::string systemFontFamily() {
+  if (hasFamily(kPreferredFamily)) return kPreferredFamily;
   std::string family = "Sans";
   GtkSettings* settings = gtk_settings_get_default();
   if (settings == nullptr) return family;

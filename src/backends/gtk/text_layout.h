@@ -22,7 +22,9 @@ struct TextSpec {
   ui::LineBreakMode lineBreakMode = ui::LineBreakMode::wordWrap;
 };
 
-// The system font's family (GTK's font setting), e.g. "Cantarell" or "Sans".
+// The family the view layer's system font is drawn in: Inter, the desktop's stand-in for
+// the phone's system font (with real medium and semibold faces), or where it is missing
+// GTK's font setting, e.g. "Cantarell" or "Sans".
 std::string systemFontFamily();
 
 // A layout of `spec` on `context` (a widget's Pango context): the system font at the

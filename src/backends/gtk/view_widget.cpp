@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/support/check_row.h"
 #include "backends/gtk/gtk_toolkit.h"
 #include "backends/gtk/images.h"
 #include "backends/gtk/native_widget.h"
@@ -96,19 +95,31 @@ bool isControl(WidgetKind kind) {
   return kind == WidgetKind::button || kind == WidgetKind::control;
 }
 
-GtkAccessibleRole roleFor(const ui::View& view, WidgetKind kind) {
-  if (dynamic_cast<const app::CheckRow*>(&view)) return GTK_ACCESSIBLE_ROLE_CHECKBOX;
-  switch (kind) {
-    case WidgetKind::label:
+GtkAccessibleRole roleFor(const ui::View& view) {
+  using R = ui::AccessibilityRole;
+  switch (view.accessibilityRole()) {
+    case R::text:
       return GTK_ACCESSIBLE_ROLE_LABEL;
-    case WidgetKind::image:
+    case R::image:
       return GTK_ACCESSIBLE_ROLE_IMG;
-    case WidgetKind::button:
-    case WidgetKind::control:
+    case R::button:
       return GTK_ACCESSIBLE_ROLE_BUTTON;
-    default:
+    case R::checkBox:
+      return GTK_ACCESSIBLE_ROLE_CHECKBOX;
+    case R::decoration:
+      return GTK_ACCESSIBLE_ROLE_PRESENTATION;
+    case R::group:
       return GTK_ACCESSIBLE_ROLE_GROUP;
   }
+  return GTK_ACCESSIBLE_ROLE_GROUP;
+}
+
+// A view inside a button or check box: the control's label already reads it.
+bool readByAncestor(const ui::View& view) {
+  for (const ui::View* v = view.superview(); v != nullptr; v = v->superview()) {
+    if (ui::speaksForItsParts(v->accessibilityRole())) return true;
+  }
+  return false;
 }
 
 // Pixel edges of a frame, so neighbours share their edges exactly.
@@ -326,18 +337,26 @@ void drawBackground(const ui::View& view, WidgetKind kind, float width, float he
   std::vector<GskColorStop> gsk;
   for (const auto& stop : stops)
     gsk.push_back(GskColorStop{static_cast<float>(stop.location), gdk(stop.color)});
-  // The gradient runs along the line from start to end (unit square of the bounds); its
-  // colours are constant across that line, as on the phone.
-  graphene_point_t start =
-      GRAPHENE_POINT_INIT(static_cast<float>(gradient.startPoint().x) * width,
-                          static_cast<float>(gradient.startPoint().y) * height);
-  graphene_point_t end = GRAPHENE_POINT_INIT(static_cast<float>(gradient.endPoint().x) * width,
-                                             static_cast<float>(gradient.endPoint().y) * height);
-  if (start.x == end.x && start.y == end.y) {
+  // Start and end are points of the view's unit square, and the colours are constant
+  // across the line between them in that square, as the phone's gradient layer maps them:
+  // on a view that is not square a diagonal gradient's middle colour runs from corner to
+  // corner, not across the pixel diagonal. GSK's gradient is constant across its line in
+  // pixels, so it gets the pixel line with the same colour at every point.
+  const double sx = gradient.startPoint().x, sy = gradient.startPoint().y;
+  const double dx = gradient.endPoint().x - sx, dy = gradient.endPoint().y - sy;
+  const double unitLength = dx * dx + dy * dy;
+  if (unitLength <= 0 || width <= 0 || height <= 0) {
     GdkRGBA color = gsk.back().color;
     gtk_snapshot_append_color(snapshot, &color, &bounds);
     return;
   }
+  // The colour's position along the line, per pixel: t = a * x + b * y + c.
+  const double a = dx / (width * unitLength), b = dy / (height * unitLength);
+  const double scale = a * a + b * b;
+  graphene_point_t start =
+      GRAPHENE_POINT_INIT(static_cast<float>(sx * width), static_cast<float>(sy * height));
+  graphene_point_t end = GRAPHENE_POINT_INIT(start.x + static_cast<float>(a / scale),
+                                             start.y + static_cast<float>(b / scale));
   gtk_snapshot_append_linear_gradient(snapshot, &bounds, &start, &end, gsk.data(), gsk.size());
 }
 
@@ -622,7 +641,7 @@ namespace veranto::gtk {
 GtkWidget* newViewWidget(const std::shared_ptr<ui::View>& view, Renderer* renderer) {
   const WidgetKind kind = kindFor(*view);
   GtkWidget* widget = GTK_WIDGET(
-      g_object_new(VERANTO_TYPE_VIEW_WIDGET, "accessible-role", roleFor(*view, kind), nullptr));
+      g_object_new(VERANTO_TYPE_VIEW_WIDGET, "accessible-role", roleFor(*view), nullptr));
   ViewWidgetState* state = stateOf(widget);
   state->view = view;
   state->renderer = renderer;
@@ -726,40 +745,27 @@ void refreshInteraction(GtkWidget* widget) {
   gtk_widget_set_can_target(widget, view->isUserInteractionEnabled());
   if (auto* control = dynamic_cast<ui::Control*>(view.get())) {
     gtk_widget_set_sensitive(widget, control->isEnabled());
-    gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_DISABLED,
-                                !control->isEnabled(), -1);
   }
-}
-
-std::string accessibleName(const ui::View& view) {
-  if (auto* button = dynamic_cast<const ui::Button*>(&view); button && !button->title().empty()) {
-    return button->title();
-  }
-  if (auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text();
-  std::string name;
-  for (const auto& child : view.subviews()) {
-    if (child->isHidden()) continue;
-    std::string part = accessibleName(*child);
-    if (part.empty()) continue;
-    if (!name.empty()) name += " ";
-    name += part;
-  }
-  return name;
 }
 
 void refreshAccessibility(GtkWidget* widget) {
-  ViewWidgetState* state = stateOf(widget);
   auto view = viewOf(widget);
-  if (!state || !view) return;
-  if (state->kind == WidgetKind::label || isControl(state->kind)) {
+  if (!view) return;
+  using R = ui::AccessibilityRole;
+  const R role = view->accessibilityRole();
+  if (role != R::group && role != R::decoration) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   accessibleName(*view).c_str(), -1);
+                                   view->accessibilityLabel().c_str(), -1);
   }
-  if (auto* row = dynamic_cast<app::CheckRow*>(view.get())) {
-    gtk_accessible_update_state(
-        GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_CHECKED,
-        row->isChecked() ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+  if (role == R::checkBox) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_CHECKED,
+                                view->isAccessibilityChecked() ? GTK_ACCESSIBLE_TRISTATE_TRUE
+                                                               : GTK_ACCESSIBLE_TRISTATE_FALSE,
+                                -1);
   }
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_DISABLED,
+                              view->isAccessibilityDisabled(), GTK_ACCESSIBLE_STATE_HIDDEN,
+                              readByAncestor(*view), -1);
 }
 
 void refreshScrollPolicy(GtkWidget* widget) {

@@ -52,12 +52,9 @@ void refreshStyle(GtkWidget* widget);    // queue a redraw
 void refreshContent(GtkWidget* widget);  // text, title, image: drop caches, redraw
 void refreshOpacity(GtkWidget* widget, bool animate, double duration);
 void refreshInteraction(GtkWidget* widget);    // user interaction, enabled, hidden
-void refreshAccessibility(GtkWidget* widget);  // the accessible name from title or text
+void refreshAccessibility(GtkWidget* widget);  // role, label and state from the view
 void refreshScrollPolicy(GtkWidget* widget);
 void refreshWebContent(GtkWidget* widget);
 void frameChanged(GtkWidget* widget);
-
-// The accessible name a control gets: its title, or the texts of the labels inside it.
-std::string accessibleName(const ui::View& view);
 
 }  // namespace veranto::gtk
