@@ -1,7 +1,7 @@
 // The store screen on real WebKit: its back script against pages whose handleBack returns
 // true, false or throws; the page-side object in every frame, which leaves a page's own
 // openNetworkSettings alone; and the message channel, which opens the settings page for a
-// trusted page and drops what another host posts.
+// trusted page and drops what another host posts; and which opened URLs reach the page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "app/screens/store_view_controller.h"
 #include "backends/sim/sim_world.h"
 #include "backends/webkit/webkit_module_impl.h"
+#include "bridge/scene_delegate_forwarder.h"
 #include "webkit_test_support.h"
 
 namespace veranto {
@@ -184,6 +185,33 @@ TEST_F(StoreOnWebKitTest, MessagesOpenTheSettingsPageForTrustedPagesOnly) {
   ASSERT_TRUE(spinUntil([&] { return world.system().openedURLs.size() == 2; }));
   EXPECT_EQ(world.system().openedURLs,
             (std::vector<std::string>{"app-settings:", "app-settings:"}));
+}
+
+// An opened URL on the store's host that is script or a file: the web view would run the
+// script inside the store's page and show the file. Neither reaches it; a page of the
+// store does.
+TEST_F(StoreOnWebKitTest, OnlyTheStoresOwnPagesOpenFromOutside) {
+  store.page("/sale", "<title>sale</title>");
+  open();
+  evaluate(*engine, "window.__ran = 'no'");
+  const std::string authority = "127.0.0.1:" + std::to_string(store.port());
+  auto& forwarder = bridge::SceneDelegateForwarder::shared();
+  for (const std::string& text : {"javascript://" + authority + "/%0awindow.__ran='yes'",
+                                  "JAVASCRIPT://" + authority + "/%0awindow.__ran='yes'",
+                                  std::string("file://127.0.0.1/etc/passwd")}) {
+    auto url = base::Url::parse(text);
+    ASSERT_TRUE(url) << text;
+    forwarder.openURLContexts(nullptr, {{*url}});
+    // A load it had been given would have started, and a script run, once a later
+    // script has.
+    evaluate(*engine, "1");
+    test::drainMainContext();
+    EXPECT_EQ(evaluateText(*engine, "String(window.__ran)"), "no") << text;
+    EXPECT_EQ(engine->url()->string(), store.url("/")) << text;
+  }
+
+  forwarder.openURLContexts(nullptr, {{*base::Url::parse(store.url("/sale"))}});
+  ASSERT_TRUE(waitForPage(*engine, store.url("/sale")));
 }
 
 }  // namespace

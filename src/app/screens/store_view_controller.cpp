@@ -62,7 +62,7 @@ std::optional<base::Url> StoreViewController::startURL() const {
 }
 
 bool StoreViewController::acceptsOpenedURL(const base::Url& url) const {
-  return isStorefrontPage(url);
+  return isOpenableStoreURL(url);
 }
 
 void StoreViewController::viewDidLoad() {

@@ -42,7 +42,8 @@ class StoreViewController : public bridge::BridgeViewController,
     return ui::StatusBarAnimation::fade;
   }
 
-  // An opened URL is shown here when it is a storefront page.
+  // An opened URL is shown here when it is an http(s) storefront page
+  // (isOpenableStoreURL); anything else is dropped.
   bool acceptsOpenedURL(const base::Url& url) const override;
 
   // Each change of the web view's URL, with the URL it has now.

@@ -23,6 +23,10 @@ bool isLoopback(const std::string& lowerHost) {
   return lowerHost == "localhost" || lowerHost == "127.0.0.1";
 }
 
+int effectivePort(const base::Url& url) {
+  return url.port().value_or(url.scheme() == "https" ? 443 : 80);
+}
+
 }  // namespace
 
 bool isStorefrontPage(const base::Url& url, std::string_view storeHost) {
@@ -50,6 +54,25 @@ bool isTrustedPage(const std::optional<base::Url>& url, std::string_view storeHo
 
 bool isTrustedPage(const std::optional<base::Url>& url) {
   return isTrustedPage(url, StoreConfig::storeHost().value_or(""));
+}
+
+bool isOpenableStoreURL(const base::Url& url, const base::Url& storeHome) {
+  // The scheme comes lower-cased, so "HTTPS:" counts and "JAVASCRIPT:" does not.
+  if (url.scheme() != "http" && url.scheme() != "https") return false;
+  // A link into the store never carries credentials.
+  if (url.userInfo()) return false;
+  if (!storeHome.host() || !isStorefrontPage(url, *storeHome.host())) return false;
+  // On loopback another port is another program, and the development store speaks only
+  // the scheme it is configured with.
+  if (isLoopback(base::toLower(*storeHome.host()))) {
+    return url.scheme() == storeHome.scheme() && effectivePort(url) == effectivePort(storeHome);
+  }
+  return true;
+}
+
+bool isOpenableStoreURL(const base::Url& url) {
+  auto home = StoreConfig::storeURL("");
+  return home && isOpenableStoreURL(url, *home);
 }
 
 }  // namespace veranto::app

@@ -29,4 +29,15 @@ bool isBundledOfflinePage(const std::optional<base::Url>& url);
 bool isTrustedPage(const std::optional<base::Url>& url, std::string_view storeHost);
 bool isTrustedPage(const std::optional<base::Url>& url);
 
+// Whether a URL the system asks the app to open (at launch, from a second instance, from
+// another app) may be loaded in the store's web view: an http or https storefront page
+// without user info. For a loopback development store only its own scheme and port.
+// Unlike the classification of shown pages the scheme matters here: the web view would
+// run a javascript: URL inside the page it shows and would show a file: URL.
+//
+//   isOpenableStoreURL(url, *StoreConfig::storeURL(""));   // the store's home page
+bool isOpenableStoreURL(const base::Url& url, const base::Url& storeHome);
+// With the configured store's home page; without one nothing is openable.
+bool isOpenableStoreURL(const base::Url& url);
+
 }  // namespace veranto::app
