@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/support/page_classification.h"
+#include "app/services/page_classification.h"
 #include "base/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

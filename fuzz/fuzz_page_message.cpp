@@ -21,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/support/page_message.h"
+#include "app/services/page_message.h"
 #include "platform/script_value.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/support/page_classification.h"
+#include "app/services/page_classification.h"
 #include "app/update/update_reply.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 
 using namespace veranto;
 

@@ -1,5 +1,5 @@
 # The screenshot tour: first launch of a fresh profile against the demo store, driven by
-# the app's automation script (src/main/automation.h) under a private Xvfb, one PNG per
+# the app's automation script (src/main/desktop/automation.h) under a private Xvfb, one PNG per
 # step with a caption file (same name, .txt) beside it. Sourced by scripts/run, which has
 # set $app, $build and VERANTO_STORE_EXE.
 #

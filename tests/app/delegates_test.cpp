@@ -5,8 +5,8 @@
 #include "app/delegates/app_delegate.h"
 #include "app/delegates/scene_delegate.h"
 #include "app/screens/splash_view_controller.h"
-#include "backends/sim/sim_world.h"
 #include "bridge/remote_notifications.h"
+#include "testing/sim_world.h"
 
 namespace veranto::app {
 namespace {

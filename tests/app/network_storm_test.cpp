@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/support/network_monitor.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/network_monitor.h"
+#include "testing/sim_world.h"
 
 namespace veranto::app {
 namespace {

@@ -4,10 +4,10 @@
 #include "app/screens/offline_view_controller.h"
 #include "app/screens/permissions_view_controller.h"
 #include "app/screens/store_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/network_monitor.h"
-#include "app/support/prefs.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/app_router.h"
+#include "app/services/network_monitor.h"
+#include "app/services/prefs.h"
+#include "testing/sim_world.h"
 
 namespace veranto::app {
 namespace {

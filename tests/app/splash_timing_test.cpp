@@ -2,7 +2,7 @@
 
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/splash_view_controller.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 
 namespace veranto::app {
 namespace {

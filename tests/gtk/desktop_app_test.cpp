@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/screens/splash_view_controller.h"
-#include "backends/gtk/desktop_app.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "gtk_test_support.h"
+#include "main/desktop/desktop_app.h"
 #include "platform/platform.h"
 #include "ui/window.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/support/permission_centre.h"
-#include "app/support/prefs.h"
+#include "app/services/permission_centre.h"
+#include "app/services/prefs.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "gtk_test_support.h"
 #include "platform/notification_center.h"

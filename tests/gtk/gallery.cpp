@@ -1,6 +1,6 @@
 #include "gallery.h"
 
-#include "app/support/screen_parts.h"
+#include "app/components/screen_parts.h"
 #include "base/weak.h"
 
 namespace veranto::gtktest {

@@ -6,13 +6,13 @@
 // the maker's logo; a scroll view. The renderer tests look at its pixels.
 #include <memory>
 
-#include "app/support/brand.h"
-#include "app/support/card.h"
-#include "app/support/check_row.h"
-#include "app/support/chip_label.h"
-#include "app/support/gradient_view.h"
-#include "app/support/outline_button.h"
-#include "app/support/primary_button.h"
+#include "app/components/brand.h"
+#include "app/components/card.h"
+#include "app/components/check_row.h"
+#include "app/components/chip_label.h"
+#include "app/components/gradient_view.h"
+#include "app/components/outline_button.h"
+#include "app/components/primary_button.h"
 #include "ui/image_view.h"
 #include "ui/label.h"
 #include "ui/scroll_view.h"

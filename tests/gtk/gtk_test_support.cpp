@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/support/singletons.h"
-#include "backends/gtk/desktop_app.h"
+#include "app/services/singletons.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/screenshot.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "main/desktop/desktop_app.h"
 #include "ui/toolkit.h"
 
 namespace veranto::gtktest {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/support/brand.h"
-#include "app/support/toast.h"
+#include "app/components/brand.h"
+#include "app/components/toast.h"
 #include "backends/gtk/screenshot.h"
 #include "gallery.h"
 #include "ui/alert_controller.h"

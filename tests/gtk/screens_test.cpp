@@ -4,14 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "app/components/brand.h"
+#include "app/components/chip_label.h"
+#include "app/components/primary_button.h"
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/offline_view_controller.h"
 #include "app/screens/permissions_view_controller.h"
 #include "app/screens/splash_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
-#include "app/support/chip_label.h"
-#include "app/support/primary_button.h"
+#include "app/services/app_router.h"
 #include "backends/gtk/screenshot.h"
 #include "ui/button.h"
 #include "ui/gradient_view.h"

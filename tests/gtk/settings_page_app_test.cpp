@@ -3,9 +3,9 @@
 // focus moves with the windows.
 #include <filesystem>
 
-#include "backends/gtk/desktop_app.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "gtk_test_support.h"
+#include "main/desktop/desktop_app.h"
 #include "platform/platform.h"
 
 using namespace veranto;

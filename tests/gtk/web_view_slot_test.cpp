@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "app/screens/store_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/network_monitor.h"
-#include "app/support/prefs.h"
+#include "app/services/app_router.h"
+#include "app/services/network_monitor.h"
+#include "app/services/prefs.h"
 #include "backends/gtk/css.h"
 #include "backends/gtk/native_widget.h"
 #include "backends/gtk/web_view_module.h"
-#include "backends/sim/sim_world.h"
 #include "platform/web_view_engine.h"
+#include "testing/sim_world.h"
 #include "ui/web_view_slot.h"
 #include "window_fixture.h"
 

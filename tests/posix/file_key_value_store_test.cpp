@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/support/prefs.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/prefs.h"
 #include "posix/store_test_support.h"
+#include "testing/sim_world.h"
 
 namespace veranto::posix {
 namespace {

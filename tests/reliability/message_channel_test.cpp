@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/screens/store_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/page_message.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/app_router.h"
+#include "app/services/page_message.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

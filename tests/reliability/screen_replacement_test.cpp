@@ -14,11 +14,11 @@
 #include "app/screens/permissions_view_controller.h"
 #include "app/screens/splash_view_controller.h"
 #include "app/screens/store_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/prefs.h"
+#include "app/services/app_router.h"
+#include "app/services/prefs.h"
 #include "app/update/update_checker.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

@@ -1,12 +1,12 @@
 #include <memory>
 #include <string>
 
+#include "app/components/brand.h"
+#include "app/components/card.h"
+#include "app/components/check_row.h"
+#include "app/components/primary_button.h"
 #include "app/screens/consent_view_controller.h"
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
-#include "app/support/card.h"
-#include "app/support/check_row.h"
-#include "app/support/primary_button.h"
+#include "app/services/app_router.h"
 #include "screen_fixture.h"
 #include "ui/button.h"
 #include "ui/image_view.h"

@@ -1,13 +1,13 @@
 #include <memory>
 #include <string>
 
+#include "app/components/brand.h"
+#include "app/components/card.h"
+#include "app/components/chip_label.h"
 #include "app/screens/offline_view_controller.h"
-#include "app/support/app_info.h"
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
-#include "app/support/card.h"
-#include "app/support/chip_label.h"
-#include "app/support/network_monitor.h"
+#include "app/services/app_info.h"
+#include "app/services/app_router.h"
+#include "app/services/network_monitor.h"
 #include "screen_fixture.h"
 #include "ui/image_view.h"
 #include "ui/scroll_view.h"

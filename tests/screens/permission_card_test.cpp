@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "app/components/brand.h"
+#include "app/components/chip_label.h"
 #include "app/screens/permission_card.h"
 #include "app/screens/progress_segment.h"
-#include "app/support/brand.h"
-#include "app/support/chip_label.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/image_view.h"
 #include "ui/stack_view.h"
 

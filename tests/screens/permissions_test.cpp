@@ -1,14 +1,14 @@
 #include <memory>
 #include <string>
 
+#include "app/components/brand.h"
+#include "app/components/chip_label.h"
+#include "app/components/primary_button.h"
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/permission_card.h"
 #include "app/screens/permissions_view_controller.h"
 #include "app/screens/progress_segment.h"
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
-#include "app/support/chip_label.h"
-#include "app/support/primary_button.h"
+#include "app/services/app_router.h"
 #include "screen_fixture.h"
 #include "ui/button.h"
 #include "ui/image_view.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/support/prefs.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/prefs.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/label.h"
 #include "ui/stack_view.h"
 

@@ -1,7 +1,7 @@
 #include <memory>
 
+#include "app/components/brand.h"
 #include "app/screens/splash_view_controller.h"
-#include "app/support/brand.h"
 #include "screen_fixture.h"
 #include "ui/image_view.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/support/app_info.h"
-#include "app/support/brand.h"
-#include "backends/sim/sim_world.h"
+#include "app/components/brand.h"
+#include "app/services/app_info.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

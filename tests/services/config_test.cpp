@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/support/bundle_file.h"
-#include "app/support/store_config.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/bundle_file.h"
+#include "app/services/store_config.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

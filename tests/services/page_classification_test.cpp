@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "app/support/page_classification.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/page_classification.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <thread>
 
-#include "app/support/permission_centre.h"
-#include "app/support/prefs.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/permission_centre.h"
+#include "app/services/prefs.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/support/prefs.h"
+#include "app/services/prefs.h"
 #include "app/update/update_checker.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/sim/sim_world.h"
 #include "bridge/bridge_view_controller.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

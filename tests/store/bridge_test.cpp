@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/sim/sim_world.h"
 #include "bridge/bridge_view_controller.h"
 #include "bridge/bundled_pages.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "testing/sim_world.h"
 
 namespace veranto {
 namespace {

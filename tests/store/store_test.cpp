@@ -9,9 +9,9 @@
 
 #include "app/screens/store_page_scripts.h"
 #include "app/screens/store_view_controller.h"
-#include "app/support/app_router.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "app/services/app_router.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/scroll_view.h"
 
 namespace veranto {

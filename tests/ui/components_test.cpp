@@ -3,15 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "app/support/brand.h"
-#include "app/support/card.h"
-#include "app/support/check_row.h"
-#include "app/support/chip_label.h"
-#include "app/support/gradient_view.h"
-#include "app/support/outline_button.h"
-#include "app/support/primary_button.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "app/components/brand.h"
+#include "app/components/card.h"
+#include "app/components/check_row.h"
+#include "app/components/chip_label.h"
+#include "app/components/gradient_view.h"
+#include "app/components/outline_button.h"
+#include "app/components/primary_button.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 
 namespace veranto::app {
 namespace {

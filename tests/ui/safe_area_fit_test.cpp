@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 #include "ui/label.h"
 #include "ui/layout.h"
 #include "ui/view.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/support/toast.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "app/components/toast.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/animation.h"
 #include "ui/label.h"
 

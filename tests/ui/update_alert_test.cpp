@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/update/update_checker.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/alert_controller.h"
 #include "ui/navigation_controller.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/image_view.h"

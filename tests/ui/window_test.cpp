@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 #include "ui/window.h"
 
 namespace veranto::ui {

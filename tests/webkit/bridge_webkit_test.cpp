@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/sim/sim_world.h"
 #include "backends/webkit/webkit_module_impl.h"
 #include "bridge/bridge_view_controller.h"
+#include "testing/sim_world.h"
 #include "webkit_test_support.h"
 
 namespace veranto {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "backends/gtk/native_widget.h"
-#include "backends/sim/sim_world.h"
 #include "backends/webkit/webkit_module.h"
+#include "testing/sim_world.h"
 #include "webkit_test_support.h"
 
 namespace veranto {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "../gtk/widget_search.h"
-#include "app/support/permission_centre.h"
-#include "app/support/singletons.h"
+#include "app/services/permission_centre.h"
+#include "app/services/singletons.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/webkit/webkit_module_impl.h"

@@ -10,9 +10,9 @@
 
 #include "app/screens/store_page_scripts.h"
 #include "app/screens/store_view_controller.h"
-#include "backends/sim/sim_world.h"
 #include "backends/webkit/webkit_module_impl.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "testing/sim_world.h"
 #include "webkit_test_support.h"
 
 namespace veranto {

@@ -1,7 +1,7 @@
 #include "app/delegates/scene_delegate.h"
 
 #include "app/screens/splash_view_controller.h"
-#include "app/support/app_router.h"
+#include "app/services/app_router.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "ui/window_scene.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/support/brand.h"
-#include "app/support/chip_label.h"
+#include "app/components/brand.h"
+#include "app/components/chip_label.h"
 #include "ui/stack_view.h"
 
 namespace veranto::app {

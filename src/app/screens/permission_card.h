@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/support/permission_kind.h"
+#include "app/services/permission_kind.h"
 #include "ui/control.h"
 #include "ui/image_view.h"
 #include "ui/label.h"

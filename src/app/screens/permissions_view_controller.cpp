@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "app/components/brand.h"
+#include "app/components/primary_button.h"
+#include "app/components/screen_parts.h"
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/permission_card.h"
 #include "app/screens/progress_segment.h"
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
-#include "app/support/permission_centre.h"
-#include "app/support/prefs.h"
-#include "app/support/primary_button.h"
-#include "app/support/screen_parts.h"
+#include "app/services/app_router.h"
+#include "app/services/permission_centre.h"
+#include "app/services/prefs.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 #include "ui/image_view.h"

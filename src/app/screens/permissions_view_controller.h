@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/support/permission_kind.h"
+#include "app/services/permission_kind.h"
 #include "base/task_handle.h"
 #include "ui/button.h"
 #include "ui/control.h"

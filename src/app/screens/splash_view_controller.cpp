@@ -1,7 +1,7 @@
 #include "app/screens/splash_view_controller.h"
 
-#include "app/support/app_router.h"
-#include "app/support/brand.h"
+#include "app/components/brand.h"
+#include "app/services/app_router.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 #include "ui/image_view.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/screens/store_page_scripts.h"
-#include "app/support/network_monitor.h"
-#include "app/support/page_classification.h"
-#include "app/support/page_message.h"
-#include "app/support/prefs.h"
-#include "app/support/store_config.h"
+#include "app/services/network_monitor.h"
+#include "app/services/page_classification.h"
+#include "app/services/page_message.h"
+#include "app/services/prefs.h"
+#include "app/services/store_config.h"
 #include "app/update/update_checker.h"
 #include "base/weak.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/support/page_message.h"
+#include "app/services/page_message.h"
 #include "base/url.h"
 #include "bridge/bridge_view_controller.h"
 #include "platform/observation.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/support/network_monitor.h"
-#include "app/support/prefs.h"
-#include "app/support/store_config.h"
+#include "app/services/network_monitor.h"
+#include "app/services/prefs.h"
+#include "app/services/store_config.h"
 #include "app/update/update_alert_presenter.h"
 #include "app/update/update_reply.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "app/support/bundle_file.h"
+#include "app/services/bundle_file.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"

@@ -2,8 +2,8 @@
 
 #include <gmodule.h>
 
-#include "app/support/network_monitor.h"
-#include "app/support/prefs.h"
+#include "app/services/network_monitor.h"
+#include "app/services/prefs.h"
 #include "platform/key_value_store.h"
 
 #ifndef VERANTO_INSTALL_MODULEDIR

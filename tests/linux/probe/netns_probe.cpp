@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "app/support/network_monitor.h"
+#include "app/services/network_monitor.h"
 #include "backends/linux/linux_path_monitor.h"
 #include "backends/linux/linux_reachability.h"
 #include "backends/posix/thread_serial_queue.h"

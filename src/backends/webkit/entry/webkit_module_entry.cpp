@@ -1,7 +1,7 @@
 // The one symbol libveranto_webkit.so exports.
 #include <memory>
 
-#include "app/support/page_classification.h"
+#include "app/services/page_classification.h"
 #include "backends/webkit/webkit_module.h"
 #include "backends/webkit/webkit_module_impl.h"
 

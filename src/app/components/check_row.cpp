@@ -1,6 +1,6 @@
-#include "app/support/check_row.h"
+#include "app/components/check_row.h"
 
-#include "app/support/brand.h"
+#include "app/components/brand.h"
 
 namespace veranto::app {
 

@@ -1,4 +1,4 @@
-#include "app/support/card.h"
+#include "app/components/card.h"
 
 namespace veranto::app {
 

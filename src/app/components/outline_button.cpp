@@ -1,6 +1,6 @@
-#include "app/support/outline_button.h"
+#include "app/components/outline_button.h"
 
-#include "app/support/brand.h"
+#include "app/components/brand.h"
 
 namespace veranto::app {
 

@@ -1,4 +1,4 @@
-#include "app/support/page_message.h"
+#include "app/services/page_message.h"
 
 namespace veranto::app {
 

@@ -1,4 +1,4 @@
-#include "app/support/permission_kind.h"
+#include "app/services/permission_kind.h"
 
 namespace veranto::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/support/chip_label.h"
+#include "app/components/chip_label.h"
 
 namespace veranto::app {
 

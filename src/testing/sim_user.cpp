@@ -1,8 +1,8 @@
-#include "backends/sim/sim_user.h"
+#include "testing/sim_user.h"
 
 #include <cstdio>
 
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/gradient_view.h"

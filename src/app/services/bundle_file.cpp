@@ -1,4 +1,4 @@
-#include "app/support/bundle_file.h"
+#include "app/services/bundle_file.h"
 
 #include <fstream>
 #include <iterator>

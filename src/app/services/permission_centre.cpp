@@ -1,8 +1,8 @@
-#include "app/support/permission_centre.h"
+#include "app/services/permission_centre.h"
 
 #include <utility>
 
-#include "app/support/prefs.h"
+#include "app/services/prefs.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 

@@ -1,11 +1,11 @@
-#include "app/support/app_router.h"
+#include "app/services/app_router.h"
 
 #include "app/screens/consent_view_controller.h"
 #include "app/screens/offline_view_controller.h"
 #include "app/screens/permissions_view_controller.h"
 #include "app/screens/store_view_controller.h"
-#include "app/support/network_monitor.h"
-#include "app/support/prefs.h"
+#include "app/services/network_monitor.h"
+#include "app/services/prefs.h"
 
 namespace veranto::app {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "app/delegates/scene_delegate.h"
 #include "app/screens/splash_view_controller.h"
-#include "backends/gtk/desktop_app.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "bridge/bridge_view_controller.h"
+#include "main/desktop/desktop_app.h"
 #include "platform/web_view_engine.h"
 #include "ui/window.h"
 

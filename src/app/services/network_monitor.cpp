@@ -1,4 +1,4 @@
-#include "app/support/network_monitor.h"
+#include "app/services/network_monitor.h"
 
 #include <vector>
 

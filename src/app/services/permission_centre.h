@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/support/permission_kind.h"
+#include "app/services/permission_kind.h"
 #include "platform/permissions.h"
 
 namespace veranto::app {

@@ -1,4 +1,4 @@
-#include "app/support/gradient_view.h"
+#include "app/components/gradient_view.h"
 
 namespace veranto::app {
 

@@ -1,8 +1,8 @@
-#include "app/support/singletons.h"
+#include "app/services/singletons.h"
 
-#include "app/support/app_router.h"
-#include "app/support/network_monitor.h"
-#include "app/support/permission_centre.h"
+#include "app/services/app_router.h"
+#include "app/services/network_monitor.h"
+#include "app/services/permission_centre.h"
 #include "app/update/update_checker.h"
 
 namespace veranto::app {

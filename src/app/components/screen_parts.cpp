@@ -1,8 +1,8 @@
-#include "app/support/screen_parts.h"
+#include "app/components/screen_parts.h"
 
 #include <vector>
 
-#include "app/support/brand.h"
+#include "app/components/brand.h"
 
 namespace veranto::app {
 

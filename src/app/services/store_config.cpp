@@ -1,4 +1,4 @@
-#include "app/support/store_config.h"
+#include "app/services/store_config.h"
 
 #include <cstdint>
 #include <variant>

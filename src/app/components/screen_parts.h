@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/support/gradient_view.h"
+#include "app/components/gradient_view.h"
 #include "base/color.h"
 #include "ui/image_view.h"
 #include "ui/label.h"

@@ -1,4 +1,4 @@
-#include "app/support/app_info.h"
+#include "app/services/app_info.h"
 
 #include <cmath>
 #include <map>

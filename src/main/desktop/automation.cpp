@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "app/delegates/scene_delegate.h"
-#include "backends/gtk/desktop_app.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "backends/gtk/screenshot.h"
 #include "bridge/bridge_view_controller.h"
+#include "main/desktop/desktop_app.h"
 #include "ui/alert_controller.h"
 #include "ui/button.h"
 #include "ui/control.h"

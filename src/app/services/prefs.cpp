@@ -1,4 +1,4 @@
-#include "app/support/prefs.h"
+#include "app/services/prefs.h"
 
 #include "platform/platform.h"
 

@@ -1,10 +1,10 @@
 // The desktop app: the process entry hands control to the application's main loop with
-// the app's delegates (see backends/gtk/desktop_app.h). Two developer aids ride along, both
+// the app's delegates (see main/desktop/desktop_app.h). Two developer aids ride along, both
 // off unless asked for: --automation FILE (automation.h) and the bench marks
 // (bench_marks.h, with VERANTO_BENCH_T0).
 #include "automation.h"
-#include "backends/gtk/desktop_app.h"
 #include "bench_marks.h"
+#include "main/desktop/desktop_app.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Builds with AddressSanitizer: its tracking of dynamic TLS misreads the blocks of libraries

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/screens/store_view_controller.h"
-#include "backends/sim/sim_user.h"
-#include "backends/sim/sim_world.h"
+#include "testing/sim_user.h"
+#include "testing/sim_world.h"
 
 using namespace veranto;
 

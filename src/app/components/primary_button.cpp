@@ -1,6 +1,6 @@
-#include "app/support/primary_button.h"
+#include "app/components/primary_button.h"
 
-#include "app/support/brand.h"
+#include "app/components/brand.h"
 
 namespace veranto::app {
 

@@ -1,4 +1,4 @@
-#include "app/support/toast.h"
+#include "app/components/toast.h"
 
 #include <memory>
 

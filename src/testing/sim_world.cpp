@@ -1,8 +1,8 @@
-#include "backends/sim/sim_world.h"
+#include "testing/sim_world.h"
 
 #include <typeinfo>
 
-#include "app/support/singletons.h"
+#include "app/services/singletons.h"
 #include "base/type_name.h"
 
 namespace veranto::sim {

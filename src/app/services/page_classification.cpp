@@ -1,8 +1,8 @@
-#include "app/support/page_classification.h"
+#include "app/services/page_classification.h"
 
 #include <string>
 
-#include "app/support/store_config.h"
+#include "app/services/store_config.h"
 
 namespace veranto::app {
 namespace {

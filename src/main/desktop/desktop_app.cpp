@@ -1,12 +1,12 @@
-#include "backends/gtk/desktop_app.h"
+#include "main/desktop/desktop_app.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/support/singletons.h"
-#include "app/support/store_config.h"
+#include "app/services/singletons.h"
+#include "app/services/store_config.h"
 #include "backends/gtk/dark_variant.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
