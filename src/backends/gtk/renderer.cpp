@@ -1,6 +1,7 @@
 #include "backends/gtk/renderer.h"
 
 #include "backends/gtk/gtk_toolkit.h"
+#include "backends/gtk/view_accessibility.h"
 #include "backends/gtk/view_widget.h"
 #include "ui/animation.h"
 #include "ui/scroll_view.h"

@@ -70,14 +70,23 @@ int pangoUnits(double points) {
 }
 }  // namespace
 
+PangoFontDescription* fontDescription(const ui::Font& font) {
+  static const std::string family = systemFontFamily();
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, family.c_str());
+  // A point of the view layer is a pixel here.
+  pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
+  pango_font_description_set_weight(description, pangoWeight(font.weight));
+  return description;
+}
+
+PangoAlignment textAlignment(ui::TextAlignment alignment) {
+  return pangoAlignment(alignment);
+}
+
 PangoLayout* makeTextLayout(PangoContext* context, const TextSpec& spec) {
   PangoLayout* layout = pango_layout_new(context);
-  static const std::string family = systemFontFamily();
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, family.c_str());
-  // A point of the view layer is a pixel here.
-  pango_font_description_set_absolute_size(font, spec.font.size * PANGO_SCALE);
-  pango_font_description_set_weight(font, pangoWeight(spec.font.weight));
+  PangoFontDescription* font = fontDescription(spec.font);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
 

@@ -27,6 +27,10 @@ struct TextSpec {
 // GTK's font setting, e.g. "Cantarell" or "Sans".
 std::string systemFontFamily();
 
+// The system font at the size in points as pixels, with the weight (free when done).
+PangoFontDescription* fontDescription(const ui::Font& font);
+PangoAlignment textAlignment(ui::TextAlignment alignment);
+
 // A layout of `spec` on `context` (a widget's Pango context): the system font at the
 // size in points as pixels, the weight, letter spacing for kerning, the line spacing
 // between lines, wrapping at maxWidth, and a tail ellipsis when the text is cut.

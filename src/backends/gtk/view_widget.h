@@ -10,6 +10,8 @@
 G_BEGIN_DECLS
 #define VERANTO_TYPE_VIEW_WIDGET (veranto_view_widget_get_type())
 G_DECLARE_FINAL_TYPE(VerantoViewWidget, veranto_view_widget, VERANTO, VIEW_WIDGET, GtkWidget)
+#define VERANTO_TYPE_VIEW_BUTTON (veranto_view_button_get_type())
+G_DECLARE_FINAL_TYPE(VerantoViewButton, veranto_view_button, VERANTO, VIEW_BUTTON, GtkButton)
 G_END_DECLS
 
 namespace veranto::gtk {
@@ -19,18 +21,21 @@ class Renderer;
 // What a view widget draws and how it takes input, by the kind of its view.
 enum class WidgetKind {
   plain,     // a container: style and subviews
-  label,     // ui::Label: its text
+  label,     // ui::Label: its text, in a GtkLabel
   image,     // ui::ImageView: an asset or a symbol
-  button,    // ui::Button: a control with its title drawn above its subviews
-  control,   // ui::Control: touches and keys become its events
+  button,    // ui::Button: a GtkButton with its title drawn above its subviews
+  control,   // ui::Control: a GtkButton; clicks and keys become its events
   scroll,    // ui::ScrollView: its content view scrolls in a GtkScrolledWindow
   gradient,  // ui::GradientView: a linear gradient over its bounds
   webSlot,   // ui::WebViewSlot: the engine's own widget fills it
 };
 
 // The widget of one ui::View: it draws the view's style (shadow, background or gradient,
-// per-corner radius, clipping, border) and content with GtkSnapshot, places its subviews'
-// widgets at their frames and turns input into the view's events.
+// per-corner radius, clipping, border) and content with GtkSnapshot (view_painting.h),
+// places its subviews' widgets at their frames and turns input into the view's events.
+// Where GTK has the widget, it is GTK's: a control's widget is a GtkButton (clicks, Space
+// and Enter, the "click" action of assistive technology), a label's text a GtkLabel
+// (view_text.h). Roles, labels and states come from the view (view_accessibility.h).
 //
 // It holds its view weakly; `renderer` is the page's (the page widget owns it).
 GtkWidget* newViewWidget(const std::shared_ptr<ui::View>& view, Renderer* renderer);
@@ -51,8 +56,7 @@ GtkWidget* scrollContent(GtkWidget* scrollWidget);
 void refreshStyle(GtkWidget* widget);    // queue a redraw
 void refreshContent(GtkWidget* widget);  // text, title, image: drop caches, redraw
 void refreshOpacity(GtkWidget* widget, bool animate, double duration);
-void refreshInteraction(GtkWidget* widget);    // user interaction, enabled, hidden
-void refreshAccessibility(GtkWidget* widget);  // role, label and state from the view
+void refreshInteraction(GtkWidget* widget);  // user interaction, enabled, hidden
 void refreshScrollPolicy(GtkWidget* widget);
 void refreshWebContent(GtkWidget* widget);
 void frameChanged(GtkWidget* widget);
