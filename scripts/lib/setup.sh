@@ -13,6 +13,10 @@ VERANTO_PACKAGES=(
   xvfb xauth xdotool iproute2
   fonts-inter
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  # Not needed by the tests, which bring their own display and bus: with it GIO launches a
+  # session bus for any process that has a display but no bus, and the tests must not
+  # depend on whether a machine has it, so CI runs them with it.
+  dbus-x11
   clang libclang-rt-14-dev clang-format
   dpkg-dev file appstream desktop-file-utils
 )

@@ -103,11 +103,18 @@ class AppTest : public testing::Test {
         // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
         "GDK_DEBUG=gl-glx",
     };
-    // The app is built like the test: it runs with the same sanitizer settings.
-    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "HOME", "ASAN_OPTIONS"}) {
+    // The test's own display and session bus (support/private_desktop.h); the app is built
+    // like the test: it runs with the same sanitizer settings.
+    for (const char* keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH",
+                             "HOME", "ASAN_OPTIONS"}) {
       if (const char* value = g_getenv(keep)) env.push_back(std::string(keep) + "=" + value);
     }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // "NAME=value" replaces the variable, "NAME" alone removes it.
+    for (const std::string& extra : extraEnv) {
+      const std::string name = extra.substr(0, extra.find('='));
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+      if (extra.find('=') != std::string::npos) env.push_back(extra);
+    }
     std::vector<char*> argv, envp;
     for (auto& a : args)
       argv.push_back(a.data());
@@ -281,11 +288,14 @@ TEST_F(AppTest, AScriptFollowsALinkInTheStoreAndSwipesBackFromTheLeftEdge) {
       << app.out;
 }
 
-// Without a session bus (as here, unless the test runs inside a desktop session) the
-// start-up does not spawn dbus-launch to look for one: GTK's warning about the missing bus
-// names no dbus-launch. With a bus, or dbus-launch to start one, there is no warning at all.
+// Without a session bus (no address, none in the runtime folder, no dbus-launch along
+// PATH) the start-up does not spawn dbus-launch to look for one: GTK's warning about the
+// missing bus names no dbus-launch. With a bus, or dbus-launch to start one, there is no
+// warning at all.
 TEST_F(AppTest, TheStartUpSpawnsNoDbusLaunchToLookForASessionBus) {
-  AppRun app = run("timeout 15\nwait-root ConsentViewController\nquit\n");
+  fs::create_directories(dir_ / "empty-path");
+  AppRun app = run("timeout 15\nwait-root ConsentViewController\nquit\n",
+                   {"DBUS_SESSION_BUS_ADDRESS", "PATH=" + (dir_ / "empty-path").string()});
   ASSERT_EQ(app.status, 0) << app.err;
   EXPECT_EQ(app.err.find("dbus-launch"), std::string::npos) << app.err;
 }

@@ -3,6 +3,7 @@
 #include <gdk/x11/gdkx.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,7 +67,7 @@ void ensureGtk() {
     if (ok) gtk::DesktopApp::forceLightModeSettings();
     return ok;
   }();
-  ASSERT_TRUE(started) << "GTK needs a display: run under xvfb-run -a";
+  ASSERT_TRUE(started) << "GTK could not open the test's display";
 }
 
 void GtkTest::SetUp() {
@@ -213,6 +214,39 @@ bool backButton(GtkWindow* window, double x, double y) {
   const std::string id = windowId(window);
   if (id.empty()) return false;
   return xdotool({"mousemove", "--window", id, number(x), number(y), "click", "8"});
+}
+
+FrameTimes::FrameTimes(GtkWidget* widget) : widget_(GTK_WIDGET(g_object_ref(widget))) {
+  tick_ = gtk_widget_add_tick_callback(widget_, &FrameTimes::onTick, this, nullptr);
+}
+
+FrameTimes::~FrameTimes() {
+  gtk_widget_remove_tick_callback(widget_, tick_);
+  g_object_unref(widget_);
+}
+
+gboolean FrameTimes::onTick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
+  static_cast<FrameTimes*>(self)->times_.push_back(gdk_frame_clock_get_frame_time(clock));
+  return G_SOURCE_CONTINUE;
+}
+
+double FrameTimes::elapsed() const {
+  return times_.empty() ? 0.0 : static_cast<double>(times_.back() - times_.front()) / 1e6;
+}
+
+double FrameTimes::firstGap() const {
+  return times_.size() < 2 ? 0.0 : static_cast<double>(times_[1] - times_[0]) / 1e6;
+}
+
+double FrameTimes::longestGap() const {
+  gint64 longest = 0;
+  for (std::size_t i = 1; i < times_.size(); ++i)
+    longest = std::max(longest, times_[i] - times_[i - 1]);
+  return static_cast<double>(longest) / 1e6;
+}
+
+bool FrameTimes::waitUntil(double seconds, const std::function<bool()>& done, double timeout) {
+  return iterateUntil([&] { return elapsed() >= seconds || (done && done()); }, timeout);
 }
 
 }  // namespace veranto::gtktest

@@ -69,6 +69,38 @@ std::string screenshotPath(const std::string& name);
 // Iterates until `widget`'s window has painted a new frame (bounded).
 bool nextFrame(GtkWidget* widget);
 
+// The frame times of a widget's frame clock, from the next frame on. GTK's animations (a
+// stack's cross-fade, CSS transitions) start at the first frame after they are asked for
+// and advance by frame time, so a test that looks at one part-way reads its time here, not
+// on the wall clock: on a busy machine the first frame may come late.
+//
+//   gtktest::FrameTimes frames(GTK_WIDGET(window));
+//   startTheFade();                        // 0.28 s
+//   frames.waitUntil(0.07);                // a quarter into the fade, by its own clock
+//   double progress = frames.elapsed() / 0.28;   // what the picture shows now
+class FrameTimes {
+ public:
+  explicit FrameTimes(GtkWidget* widget);
+  ~FrameTimes();
+  FrameTimes(const FrameTimes&) = delete;
+  FrameTimes& operator=(const FrameTimes&) = delete;
+
+  // Seconds from the first frame to the latest one.
+  double elapsed() const;
+  // The time between the first two frames, and the longest between two so far.
+  double firstGap() const;
+  double longestGap() const;
+  // Iterates until `seconds` have passed since the first frame, or `done()` holds
+  // (bounded by `timeout` of real time).
+  bool waitUntil(double seconds, const std::function<bool()>& done = nullptr, double timeout = 5.0);
+
+ private:
+  static gboolean onTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
+  GtkWidget* widget_;
+  guint tick_ = 0;
+  std::vector<gint64> times_;  // µs
+};
+
 // Real input through the X server (xdotool's XTEST events), at window coordinates.
 // The events are queued when the call returns; iterate the loop to deliver them.
 bool click(GtkWindow* window, double x, double y);

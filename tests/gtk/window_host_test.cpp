@@ -1,6 +1,5 @@
 // The window on GTK: the first root at once, later roots cross-dissolved over the
 // requested duration, the old screen released when the fade is over.
-#include <chrono>
 #include <cstdio>
 
 #include "backends/gtk/gtk_window_host.h"
@@ -42,6 +41,15 @@ class SquareScreen : public ui::ViewController {
     square->setLayout(ui::Layout().centerX().centerY().size(200, 200));
   }
 };
+
+// The new screen's share of a cross-fade of `duration`, at the latest frame: the fade began
+// at the first frame the clock counts or at the one after it.
+void expectFadeShare(double share, const gtktest::FrameTimes& frames, double duration) {
+  const double latest = frames.elapsed() / duration;
+  const double earliest = (frames.elapsed() - frames.firstGap()) / duration;
+  EXPECT_GE(share, earliest - 0.03) << frames.elapsed() << " s into the fade";
+  EXPECT_LE(share, latest + 0.03) << frames.elapsed() << " s into the fade";
+}
 
 class WindowHostTest : public gtktest::GtkTest {
  protected:
@@ -89,6 +97,8 @@ TEST_F(WindowHostTest, TheWindowIsPhoneSizedResizableAndShowsTheFirstRootAtOnce)
       << gtktest::describe(picture.at(195, 400));
 }
 
+// The fade is timed by the window's frame clock, as GTK times it: it starts at the first
+// frame after the change and its share follows frame time, however late that frame comes.
 TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
   showFirst(red);
@@ -97,26 +107,26 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   std::weak_ptr<ColourScreen> next = blue;
   red.reset();
 
-  const auto start = std::chrono::steady_clock::now();
+  gtktest::FrameTimes frames(GTK_WIDGET(host->window()));
   window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
                      [&] { window->setRootViewController(std::move(blue)); });
   EXPECT_TRUE(window->isTransitioning());
   EXPECT_EQ(host->pageCount(), 2) << "both screens are in the stack while they fade";
 
-  // Halfway the window shows a mix of both colours and nothing else: the shares add up to
-  // one (no dip through the background or another colour).
-  gtktest::iterateFor(0.14);
+  // Part-way the window shows a mix of both colours in the fade's proportion and nothing
+  // else: the shares add up to one (no dip through the background or another colour).
+  ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
+  ASSERT_TRUE(window->isTransitioning()) << "no frame between 0.07 s and the end of the fade ("
+                                         << frames.longestGap() << " s between two frames)";
   auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
-  EXPECT_GT(middle.red, 0.15) << gtktest::describe(middle);
-  EXPECT_GT(middle.blue, 0.15) << gtktest::describe(middle);
+  expectFadeShare(middle.blue, frames, 0.28);
   EXPECT_NEAR(middle.red + middle.blue, 1.0, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
 
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(took, 0.28);
-  EXPECT_LT(took, 0.8);
+  // It ended at a frame just after its duration.
+  EXPECT_GE(frames.elapsed(), 0.28);
+  EXPECT_LE(frames.elapsed(), 0.28 + 2 * frames.longestGap() + 0.001);
   EXPECT_TRUE(old.expired()) << "the replaced screen is released after the fade";
   ASSERT_FALSE(next.expired());
   EXPECT_EQ(next.lock()->appeared, 1);
@@ -128,12 +138,14 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
 TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
   showFirst(std::make_shared<SquareScreen>());
   auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
+  gtktest::FrameTimes frames(GTK_WIDGET(host->window()));
   window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
                      [&] { window->setRootViewController(std::move(blue)); });
-  gtktest::iterateFor(0.14);
+  ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
+  ASSERT_TRUE(window->isTransitioning()) << frames.longestGap() << " s between two frames";
   // Where the square covers the white, the white does not show through it.
   auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
-  EXPECT_GT(middle.blue, 0.15) << gtktest::describe(middle);
+  expectFadeShare(middle.blue, frames, 0.28);
   EXPECT_LT(middle.red, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
