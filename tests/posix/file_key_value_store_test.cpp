@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -140,6 +141,75 @@ TEST_F(FileKeyValueStoreTest, AFileThatDoesNotParseIsKeptAsideAndTheStoreStartsF
     EXPECT_EQ(fileDocument(temp.path()), json::parse(R"({"permissions_done": true})"));
     EXPECT_EQ(readBytes(temp.path() / "defaults.json.corrupt"), bytes);
   }
+}
+
+// Valid JSON with `levels` arrays and objects inside one another (the document counting as
+// one), with the consent flag at the top.
+std::string nestedDocument(int levels, bool objects) {
+  std::string open, close;
+  for (int i = 1; i < levels; ++i) {
+    open += objects ? "{\"x\":" : "[";
+    close += objects ? "}" : "]";
+  }
+  return "{\"consent_given\": true, \"deep\": " + open + "1" + close + "}";
+}
+
+// Copying and writing a document recurse once per level: a deep file that parses would
+// take the first write, and every later launch, down with it.
+TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyIsKeptAsideAndTheAppStarts) {
+  const int limit = FileKeyValueStore::kMaxNesting;
+  struct Case {
+    int levels;
+    bool objects;
+  };
+  for (const Case c : {Case{limit + 1, false}, Case{limit + 1, true}, Case{12'000, false},
+                       Case{200'000, false}, Case{200'000, true}}) {
+    SCOPED_TRACE(c.levels);
+    TempFolder temp;
+    const std::string bytes = nestedDocument(c.levels, c.objects);
+    writeBytes(temp.path() / "defaults.json", bytes);
+    EXPECT_EQ(FileKeyValueStore::parseDocument(bytes), std::nullopt);
+
+    ::testing::internal::CaptureStderr();
+    {
+      FileKeyValueStore store(temp.path());
+      EXPECT_EQ(store.boolValue("consent_given"), std::nullopt);
+      store.setBool("permissions_done", true);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("defaults.json.corrupt"), std::string::npos) << err;
+    EXPECT_EQ(readBytes(temp.path() / "defaults.json.corrupt"), bytes);
+    FileKeyValueStore again(temp.path());
+    EXPECT_EQ(again.boolValue("permissions_done"), true);
+  }
+
+  // At the limit the file is the store's, written back whole.
+  for (bool objects : {false, true}) {
+    TempFolder temp;
+    const std::string bytes = nestedDocument(limit, objects);
+    writeBytes(temp.path() / "defaults.json", bytes);
+    {
+      FileKeyValueStore store(temp.path());
+      EXPECT_EQ(store.boolValue("consent_given"), true);
+      store.setBool("permissions_done", true);
+    }
+    json expected = json::parse(bytes);
+    expected["permissions_done"] = true;
+    EXPECT_EQ(fileDocument(temp.path()), expected);
+    EXPECT_FALSE(fs::exists(temp.path() / "defaults.json.corrupt"));
+  }
+}
+
+TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyWhileRunningIsKeptAsideAndNoFlagIsLost) {
+  FileKeyValueStore store(temp_.path());
+  store.setBool("consent_given", true);
+  const std::string bytes = nestedDocument(100'000, false);
+  writeBytes(file(), bytes);  // another writer
+  store.setBool("permissions_done", true);
+  EXPECT_EQ(readBytes(temp_.path() / "defaults.json.corrupt"), bytes);
+  EXPECT_EQ(fileDocument(temp_.path()),
+            json::parse(R"({"consent_given": true, "permissions_done": true})"));
 }
 
 TEST_F(FileKeyValueStoreTest, AnEarlierCorruptFileIsNeverReplaced) {

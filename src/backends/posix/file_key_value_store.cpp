@@ -139,7 +139,8 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Moves a bad defaults file out of the way under a name no earlier bad file holds.
+// Moves a bad defaults file out of the way under a name no earlier bad file holds, and
+// says so on stderr: the flags it held are gone for this installation.
 bool keepAside(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / FileKeyValueStore::kFileName;
   for (int n = 0; n < kCorruptNamesTried; ++n) {
@@ -149,6 +150,10 @@ bool keepAside(const std::filesystem::path& folder) {
     name += ".corrupt";
     if (renameWithoutReplacing(file, folder / name)) {
       syncFolder(folder);
+      std::fprintf(stderr,
+                   "veranto: %s is not a JSON object of at most %d levels; kept aside as %s "
+                   "and not read\n",
+                   file.c_str(), FileKeyValueStore::kMaxNesting, name.c_str());
       return true;
     }
     if (errno != EEXIST) return false;
@@ -236,8 +241,18 @@ std::filesystem::path FileKeyValueStore::defaultFolder() {
 std::optional<json> FileKeyValueStore::parseDocument(std::string_view bytes) {
   // The parser stops at a NUL byte as if the input ended there; JSON never holds a raw one.
   if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
-  json document = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (!document.is_object()) return std::nullopt;  // a parse error gives a discarded value
+  // The parser itself does not recurse; stopping at the first level too deep keeps every
+  // later copy and dump of the document within the stack.
+  bool tooDeep = false;
+  const json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    const bool opens =
+        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMaxNesting) tooDeep = true;
+    return !tooDeep;
+  };
+  json document = json::parse(bytes.begin(), bytes.end(), limit, /*allow_exceptions=*/false);
+  // A parse error gives a discarded value.
+  if (tooDeep || !document.is_object()) return std::nullopt;
   return document;
 }
 

@@ -16,10 +16,11 @@
 // its new value; keys only the file has are kept. After a write the store holds the merged
 // values.
 //
-// A file that is not a JSON object is kept aside as "defaults.json.corrupt" (or
-// "defaults.json.<n>.corrupt" when that name is taken) and the store starts empty. A file
-// that cannot be read at all is left alone: the store then keeps its values in memory for
-// the rest of the run and never writes. Errors are silent.
+// A file that is not a JSON object, or one nested deeper than kMaxNesting levels, is kept
+// aside as "defaults.json.corrupt" (or "defaults.json.<n>.corrupt" when that name is
+// taken), the store starts empty and one line on stderr says so. A file that cannot be
+// read at all is left alone: the store then keeps its values in memory for the rest of
+// the run and never writes. Other errors are silent.
 //
 // Main thread only (one store object is not meant to be shared between threads).
 
@@ -41,6 +42,9 @@ class FileKeyValueStore final : public platform::KeyValueStore {
   static constexpr const char* kLockFileName = ".defaults.lock";
   // Temporary files of a replace in progress start with this.
   static constexpr const char* kTemporaryPrefix = ".defaults.json.tmp-";
+  // Arrays and objects inside one another, the document itself counting as one. Copying
+  // and writing a document recurse once per level; the store's own files have one.
+  static constexpr int kMaxNesting = 64;
 
   // Creates the folder (mode 0700) if missing and reads the file in it. An empty folder
   // path gives a store in memory only.
@@ -54,7 +58,8 @@ class FileKeyValueStore final : public platform::KeyValueStore {
   // Empty when no home folder is known.
   static std::filesystem::path defaultFolder();
 
-  // The values a defaults file holds, or nothing when its bytes are not a JSON object.
+  // The values a defaults file holds, or nothing when its bytes are not a JSON object of
+  // at most kMaxNesting levels.
   static std::optional<nlohmann::json> parseDocument(std::string_view bytes);
 
   std::optional<bool> boolValue(const std::string& key) const override;
