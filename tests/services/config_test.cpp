@@ -1,13 +1,11 @@
-// The bundle file, the store host setting and the URLs built on it.
+// The store host setting, the URLs built on it, and the generated bundle the app starts with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "app/services/bundle_file.h"
 #include "app/services/store_config.h"
+#include "backends/posix/bundle_file.h"
 #include "testing/sim_world.h"
 
 namespace veranto {
@@ -16,51 +14,9 @@ namespace {
 using app::StoreConfig;
 using platform::InfoDictionary;
 
-TEST(BundleFile, KeepsTheJsonTypesAndDropsOtherValues) {
-  auto bundle = app::parseBundle(R"({
-    "CFBundleShortVersionString": "2.3.1", "CFBundleVersion": 45, "Ratio": 4.5,
-    "Flag": true, "Nothing": null, "List": [1], "Nested": {"a": 1}, "Big": 18446744073709551615
-  })");
-  EXPECT_EQ(bundle.string("CFBundleShortVersionString"), "2.3.1");
-  // A number where text belongs stays a number: a text read gives none.
-  EXPECT_EQ(bundle.string("CFBundleVersion"), std::nullopt);
-  EXPECT_EQ(std::get<std::int64_t>(*bundle.value("CFBundleVersion")), 45);
-  EXPECT_EQ(std::get<double>(*bundle.value("Ratio")), 4.5);
-  EXPECT_EQ(std::get<bool>(*bundle.value("Flag")), true);
-  EXPECT_EQ(bundle.value("Nothing"), nullptr);
-  EXPECT_EQ(bundle.value("List"), nullptr);
-  EXPECT_EQ(bundle.value("Nested"), nullptr);
-  // Past the int64 range a number is still a number, not a wrapped negative one.
-  EXPECT_TRUE(std::holds_alternative<double>(*bundle.value("Big")));
-}
-
-TEST(BundleFile, MalformedOrNonObjectDocumentsGiveAnEmptyDictionary) {
-  for (const char* text : {"", "{", "[1, 2]", "\"StoreHost\"", "{\"StoreHost\": \"a\"} x",
-                           "{\"StoreHost\": \"\xff\"}"}) {
-    EXPECT_TRUE(app::parseBundle(text).values.empty()) << text;
-  }
-}
-
-TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
-  const auto dir =
-      std::filesystem::temp_directory_path() /
-      ("veranto-bundle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream out(dir / "bundle.json");
-    out << R"({"StoreHost": "shop.example", "CFBundleVersion": "7"})";
-  }
-  auto bundle = app::readBundleFile(dir / "bundle.json");
-  EXPECT_EQ(bundle.string("StoreHost"), "shop.example");
-  EXPECT_EQ(bundle.string("CFBundleVersion"), "7");
-  EXPECT_TRUE(app::readBundleFile(dir / "missing.json").values.empty());
-  EXPECT_TRUE(app::readBundleFile(dir).values.empty());  // a folder is not a bundle
-  std::filesystem::remove_all(dir);
-}
-
 TEST(BundleFile, TheGeneratedBundleLetsTheAppStart) {
   sim::SimWorld world;
-  world.setBundle(app::readBundleFile(VERANTO_BINARY_DIR "/bundle.json"));
+  world.setBundle(posix::readBundleFile(VERANTO_BINARY_DIR "/bundle.json"));
   EXPECT_EQ(StoreConfig::startupError(), std::nullopt);
   EXPECT_TRUE(StoreConfig::storeHost().has_value());
   EXPECT_TRUE(world.platform().bundle->string("CFBundleShortVersionString").has_value());

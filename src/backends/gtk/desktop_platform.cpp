@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include "app/services/bundle_file.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"
@@ -12,6 +11,7 @@
 #include "backends/linux/linux_device.h"
 #include "backends/linux/linux_path_monitor.h"
 #include "backends/linux/linux_reachability.h"
+#include "backends/posix/bundle_file.h"
 #include "backends/posix/file_key_value_store.h"
 #include "backends/posix/thread_serial_queue.h"
 
@@ -48,7 +48,7 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
   const std::string bundlePath =
       options.bundlePath.empty() ? dataDirectory() + "/bundle.json" : options.bundlePath;
   platform->bundle =
-      std::make_shared<const platform::InfoDictionary>(app::readBundleFile(bundlePath));
+      std::make_shared<const platform::InfoDictionary>(posix::readBundleFile(bundlePath));
 
   std::filesystem::path defaults;
   if (!options.defaultsInMemory) {

@@ -5,7 +5,7 @@
 
 #include "platform/info_dictionary.h"
 
-namespace veranto::app {
+namespace veranto::posix {
 
 // The app's bundle.json: a JSON object shipped beside the executable, the desktop's
 // counterpart of the phone bundle's information dictionary.
@@ -17,7 +17,7 @@ namespace veranto::app {
 //   }
 //
 // A loopback store host ("localhost", "127.0.0.1") may add the development keys
-// "StorePort" (a number) and "StoreScheme" ("http"); see StoreConfig.
+// "StorePort" (a number) and "StoreScheme" ("http"), which the app reads only for such a host.
 //
 // Values keep their JSON type: text, integral numbers (int64), other numbers (double) and
 // booleans; null, arrays and objects are left out. A missing, unreadable or malformed
@@ -25,4 +25,4 @@ namespace veranto::app {
 platform::InfoDictionary parseBundle(std::string_view json);
 platform::InfoDictionary readBundleFile(const std::filesystem::path& path);
 
-}  // namespace veranto::app
+}  // namespace veranto::posix

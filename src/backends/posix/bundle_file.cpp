@@ -1,4 +1,4 @@
-#include "app/services/bundle_file.h"
+#include "backends/posix/bundle_file.h"
 
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace veranto::app {
+namespace veranto::posix {
 
 platform::InfoDictionary parseBundle(std::string_view json) {
   platform::InfoDictionary dictionary;
@@ -53,4 +53,4 @@ platform::InfoDictionary readBundleFile(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace veranto::app
+}  // namespace veranto::posix

@@ -1,0 +1,57 @@
+// The desktop's bundle file read into an information dictionary.
+#include "backends/posix/bundle_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace veranto {
+namespace {
+
+TEST(BundleFile, KeepsTheJsonTypesAndDropsOtherValues) {
+  auto bundle = posix::parseBundle(R"({
+    "CFBundleShortVersionString": "2.3.1", "CFBundleVersion": 45, "Ratio": 4.5,
+    "Flag": true, "Nothing": null, "List": [1], "Nested": {"a": 1}, "Big": 18446744073709551615
+  })");
+  EXPECT_EQ(bundle.string("CFBundleShortVersionString"), "2.3.1");
+  // A number where text belongs stays a number: a text read gives none.
+  EXPECT_EQ(bundle.string("CFBundleVersion"), std::nullopt);
+  EXPECT_EQ(std::get<std::int64_t>(*bundle.value("CFBundleVersion")), 45);
+  EXPECT_EQ(std::get<double>(*bundle.value("Ratio")), 4.5);
+  EXPECT_EQ(std::get<bool>(*bundle.value("Flag")), true);
+  EXPECT_EQ(bundle.value("Nothing"), nullptr);
+  EXPECT_EQ(bundle.value("List"), nullptr);
+  EXPECT_EQ(bundle.value("Nested"), nullptr);
+  // Past the int64 range a number is still a number, not a wrapped negative one.
+  EXPECT_TRUE(std::holds_alternative<double>(*bundle.value("Big")));
+}
+
+TEST(BundleFile, MalformedOrNonObjectDocumentsGiveAnEmptyDictionary) {
+  for (const char* text : {"", "{", "[1, 2]", "\"StoreHost\"", "{\"StoreHost\": \"a\"} x",
+                           "{\"StoreHost\": \"\xff\"}"}) {
+    EXPECT_TRUE(posix::parseBundle(text).values.empty()) << text;
+  }
+}
+
+TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("veranto-bundle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "bundle.json");
+    out << R"({"StoreHost": "shop.example", "CFBundleVersion": "7"})";
+  }
+  auto bundle = posix::readBundleFile(dir / "bundle.json");
+  EXPECT_EQ(bundle.string("StoreHost"), "shop.example");
+  EXPECT_EQ(bundle.string("CFBundleVersion"), "7");
+  EXPECT_TRUE(posix::readBundleFile(dir / "missing.json").values.empty());
+  EXPECT_TRUE(posix::readBundleFile(dir).values.empty());  // a folder is not a bundle
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace veranto
