@@ -6,17 +6,36 @@
 
 namespace veranto::base {
 
+// A callback bound to an owner held weakly: once the owner is gone, calling it does nothing.
+// Made by weakly() below.
+template <class T, class F>
+class WeakCallback {
+ public:
+  WeakCallback(std::weak_ptr<T> owner, F body) : owner_(std::move(owner)), body_(std::move(body)) {}
+
+  template <class... Args>
+  void operator()(Args&&... args) {
+    if (auto strong = owner_.lock()) body_(*strong, std::forward<Args>(args)...);
+  }
+
+  // Whether a call would do nothing. Safe on any thread; the answer may change at once.
+  bool expired() const { return owner_.expired(); }
+
+ private:
+  std::weak_ptr<T> owner_;
+  F body_;
+};
+
 // Binds a callback to an owner held weakly: once the owner is gone the callback
 // does nothing. This is the one idiom for every delayed task, completion and
-// observer that can outlive the object it acts on.
+// observer that can outlive the object it acts on (onMain() in base/on_main.h carries
+// it over from another thread).
 //
 //   queue.postDelayed(2.5, weakly(this, [](SplashViewController& self) { self.handOver(); }));
 //   monitor.addObserver(weakly(this, [](OfflineViewController& self, bool online) { ... }));
 template <class T, class F>
 auto weakly(std::weak_ptr<T> owner, F&& body) {
-  return [owner = std::move(owner), body = std::forward<F>(body)](auto&&... args) mutable {
-    if (auto strong = owner.lock()) body(*strong, std::forward<decltype(args)>(args)...);
-  };
+  return WeakCallback<T, std::decay_t<F>>(std::move(owner), std::forward<F>(body));
 }
 
 template <class T, class F>

@@ -182,16 +182,14 @@ void StoreViewController::handleBack() {
     if (isOnline()) runRecoveryLoad();
     return;
   }
-  std::weak_ptr<platform::WebViewEngine> weakWebView = webView;
-  auto weakSelf = weak_from_this();
   webView->evaluateJavaScript(
       std::string(kBackScript),
-      [weakSelf, weakWebView](std::optional<platform::ScriptValue> result,
-                              std::optional<platform::ScriptError> /*error*/) {
-        auto self = weakSelf.lock();
-        auto page = weakWebView.lock();
-        // Gone, or replaced and fading out: the swipe belonged to a screen that has left.
-        if (!self || !page || self->hasLeftWindow()) return;
+      base::weakly(this, [](StoreViewController& self, std::optional<platform::ScriptValue> result,
+                            std::optional<platform::ScriptError> /*error*/) {
+        // The screen holds its web view for its whole life. Replaced and fading out: the
+        // swipe belonged to a screen that has left.
+        const auto& page = self.webView();
+        if (!page || self.hasLeftWindow()) return;
         // An error counts as a page that did not go back.
         if (pageHandledBack(result)) return;
         if (page->canGoBack()) {
@@ -199,7 +197,7 @@ void StoreViewController::handleBack() {
         } else {
           platform::Platform::current().system->playLightImpactHaptic();
         }
-      });
+      }));
 }
 
 // --- The page's message channel ---

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/on_main.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 
@@ -38,16 +39,14 @@ void NetworkMonitor::start() {
   if (started_) return;
   started_ = true;
   auto& mainQueue = platform::Platform::current().mainQueue;
+  auto hop = base::onMain(
+      mainQueue, base::weakly(this, [](NetworkMonitor& self, bool online, std::string label) {
+        self.applyUpdate(online, std::move(label));
+      }));
   // Runs on the serial queue: compute into local values, then hand them to the main queue.
-  monitor_->setUpdateHandler(
-      [weak = weak_from_this(), mainQueue](const platform::NetworkPath& path) {
-        if (weak.expired()) return;
-        const bool online = path.satisfied;
-        std::string label = labelFor(path);
-        mainQueue->postFromAnyThread([weak, online, label = std::move(label)]() mutable {
-          if (auto self = weak.lock()) self->applyUpdate(online, std::move(label));
-        });
-      });
+  monitor_->setUpdateHandler([hop = std::move(hop)](const platform::NetworkPath& path) {
+    hop(path.satisfied, labelFor(path));
+  });
   monitor_->start(queue_);
 }
 

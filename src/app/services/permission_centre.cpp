@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/services/prefs.h"
+#include "base/on_main.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 
@@ -80,18 +81,15 @@ bool PermissionCentre::needsSettings(PermissionKind kind) const {
 void PermissionCentre::refresh(std::function<void()> completion) {
   auto& platform = platform::Platform::current();
   // The settings arrive on a system queue: nothing is touched there but the hand-over.
-  platform.notifications->getNotificationSettings(
-      [weak = weak_from_this(), mainQueue = platform.mainQueue,
-       completion = std::move(completion)](platform::NotificationSettings settings) mutable {
-        mainQueue->postFromAnyThread(
-            [weak, status = settings.authorizationStatus, completion = std::move(completion)] {
-              auto self = weak.lock();
-              if (!self) return;
-              self->notificationGranted_ = status == 2 || status == 3 || status == 4;
-              self->notificationDenied_ = status == 1;
-              if (completion) completion();
-            });
-      });
+  platform.notifications->getNotificationSettings(base::onMain(
+      platform.mainQueue,
+      base::weakly(this, [completion = std::move(completion)](
+                             PermissionCentre& self, platform::NotificationSettings settings) {
+        const int status = settings.authorizationStatus;
+        self.notificationGranted_ = status == 2 || status == 3 || status == 4;
+        self.notificationDenied_ = status == 1;
+        if (completion) completion();
+      })));
 }
 
 void PermissionCentre::request(PermissionKind kind, std::function<void()> completion) {
@@ -121,30 +119,26 @@ void PermissionCentre::requestLocation(std::function<void()> completion) {
 void PermissionCentre::requestCamera(std::function<void()> completion) {
   auto& platform = platform::Platform::current();
   // Asked whatever the status: a decided question is answered at once, without a prompt.
-  platform.camera->requestAccess([weak = weak_from_this(), mainQueue = platform.mainQueue,
-                                  completion = std::move(completion)](bool /*granted*/) mutable {
-    mainQueue->postFromAnyThread([weak, completion = std::move(completion)] {
-      if (weak.expired()) return;
-      Prefs::setBool(Prefs::kAskedCamera, true);
-      if (completion) completion();
-    });
-  });
+  platform.camera->requestAccess(base::onMain(
+      platform.mainQueue,
+      base::weakly(this, [completion = std::move(completion)](PermissionCentre&, bool /*granted*/) {
+        Prefs::setBool(Prefs::kAskedCamera, true);
+        if (completion) completion();
+      })));
 }
 
 void PermissionCentre::requestNotifications(std::function<void()> completion) {
   auto& platform = platform::Platform::current();
   platform.notifications->requestAuthorization(
       kNotificationOptions,
-      [weak = weak_from_this(), mainQueue = platform.mainQueue, completion = std::move(completion)](
-          bool /*granted*/, std::optional<std::string> /*error*/) mutable {
-        mainQueue->postFromAnyThread([weak, completion = std::move(completion)]() mutable {
-          auto self = weak.lock();
-          if (!self) return;
-          Prefs::setBool(Prefs::kAskedNotifications, true);
-          // The answer is read back from the system before the caller hears of it.
-          self->refresh(std::move(completion));
-        });
-      });
+      base::onMain(platform.mainQueue,
+                   base::weakly(this, [completion = std::move(completion)](
+                                          PermissionCentre& self, bool /*granted*/,
+                                          std::optional<std::string> /*error*/) mutable {
+                     Prefs::setBool(Prefs::kAskedNotifications, true);
+                     // The answer is read back from the system before the caller hears of it.
+                     self.refresh(std::move(completion));
+                   })));
 }
 
 void PermissionCentre::locationManagerDidChangeAuthorization(platform::LocationManager&) {

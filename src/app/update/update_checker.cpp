@@ -7,6 +7,8 @@
 #include "app/services/store_config.h"
 #include "app/update/update_alert_presenter.h"
 #include "app/update/update_reply.h"
+#include "base/on_main.h"
+#include "base/weak.h"
 #include "platform/platform.h"
 
 namespace veranto::app {
@@ -76,19 +78,15 @@ void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& fro
   checking_ = true;
   presentingFrom_ = from;
   // Runs on the client's thread: only the status check and the parse happen there.
-  platform.http->send(
-      std::move(request), [weak = weak_from_this(), mainQueue = platform.mainQueue, code,
-                           name = std::move(name)](platform::HttpReply reply) {
-        if (weak.expired()) return;
-        const bool transportError = reply.error.has_value();
-        auto object = updateReplyObject(reply);
-        mainQueue->postFromAnyThread(
-            [weak, transportError, object = std::move(object), code, name]() mutable {
-              if (auto self = weak.lock()) {
-                self->handleReply(transportError, std::move(object), code, name);
-              }
-            });
-      });
+  auto hop = base::onMain(
+      platform.mainQueue,
+      base::weakly(this, [code, name = std::move(name)](UpdateChecker& self, bool transportError,
+                                                        std::optional<nlohmann::json> object) {
+        self.handleReply(transportError, std::move(object), code, name);
+      }));
+  platform.http->send(std::move(request), [hop = std::move(hop)](platform::HttpReply reply) {
+    hop(reply.error.has_value(), updateReplyObject(reply));
+  });
 }
 
 void UpdateChecker::handleReply(bool transportError, std::optional<nlohmann::json> reply,
