@@ -129,6 +129,12 @@ veranto_netns_delete() {
   ip netns del "$1" 2>/dev/null || true
 }
 
+# True when this machine has a default route (IPv4 or IPv6): the app's network monitor
+# calls the device online only then.
+veranto_have_default_route() {
+  [ -n "$(ip route show default 2>/dev/null)" ] || [ -n "$(ip -6 route show default 2>/dev/null)" ]
+}
+
 # True when the app can open a window here.
 veranto_have_display() {
   [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]

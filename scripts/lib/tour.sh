@@ -72,6 +72,13 @@ veranto_tour() {
     veranto_tour_reply >"$reply"
   fi
 
+  local online=1
+  if ! veranto_have_default_route; then
+    online=0
+    echo "== this machine has no default route, so the app sees no network: after the"
+    echo "   onboarding it shows its offline screen, not the store, and part 1 ends there."
+    echo "   That screen is what scripts/run --offline shows on purpose (as root)."
+  fi
   echo "== tour, part 1: first launch online"
   local profile="$work/online"
   veranto_profile_init "$profile"
@@ -99,6 +106,16 @@ wait-text 2 of 3 permissions granted
 sleep 0.4
 screenshot $dir/06-permissions-answered.png The prompts answered allow, allow, don't allow: two of three granted.
 tap Not now
+EOF
+  if [ "$online" = 0 ]; then
+    cat >>"$work/online.txt" <<EOF
+wait-root OfflineViewController
+sleep 0.5
+screenshot $dir/07-offline-no-route.png No default route on this machine: the offline screen instead of the store.
+quit
+EOF
+  else
+    cat >>"$work/online.txt" <<EOF
 wait-root StoreViewController
 wait-alert Update available
 wait-web-drawn
@@ -122,6 +139,7 @@ sleep 0.5
 screenshot $dir/10-back-swipe.png A swipe from the left edge: back on the home page.
 quit
 EOF
+  fi
   veranto_tour_run "$profile" "$work/online.txt" "" || status=1
   veranto_store_stop
 

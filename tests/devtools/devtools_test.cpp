@@ -102,6 +102,9 @@ class AppTest : public testing::Test {
         "LSAN_OPTIONS=suppressions=" VERANTO_SOURCE_DIR "/tests/devtools/lsan.supp",
         // GLX straight away: Mesa's EGL probe leaks from a driver it unloads (gtk/lsan.supp).
         "GDK_DEBUG=gl-glx",
+        // The build tree's data and modules: the executable knows only the installed ones.
+        "VERANTO_DATA_DIR=" VERANTO_BINARY_DIR "/share/veranto",
+        "VERANTO_MODULE_DIR=" VERANTO_BINARY_DIR "/lib/veranto",
     };
     // The test's own display and session bus (support/private_desktop.h); the app is built
     // like the test: it runs with the same sanitizer settings.

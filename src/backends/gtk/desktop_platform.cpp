@@ -18,9 +18,6 @@
 #ifndef VERANTO_INSTALL_DATADIR
 #define VERANTO_INSTALL_DATADIR "/usr/share/veranto"
 #endif
-#ifndef VERANTO_BUILD_DATADIR
-#define VERANTO_BUILD_DATADIR ""
-#endif
 
 namespace veranto::gtk {
 
@@ -28,11 +25,7 @@ std::string dataDirectory() {
   if (const char* overridden = g_getenv("VERANTO_DATA_DIR"); overridden && *overridden) {
     return overridden;
   }
-  const std::string installed = VERANTO_INSTALL_DATADIR;
-  const std::string buildTree = VERANTO_BUILD_DATADIR;
-  const std::string bundle = installed + "/bundle.json";
-  if (g_file_test(bundle.c_str(), G_FILE_TEST_IS_REGULAR) || buildTree.empty()) return installed;
-  return buildTree;
+  return VERANTO_INSTALL_DATADIR;
 }
 
 std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options) {

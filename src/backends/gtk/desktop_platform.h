@@ -20,8 +20,9 @@ struct DesktopPlatformOptions {
   bool defaultsInMemory = false;
 };
 
-// The app's data folder: $VERANTO_DATA_DIR when set, else the installed one
-// (<datadir>/veranto) when it holds a bundle, else the build tree's.
+// The app's data folder: $VERANTO_DATA_DIR when set (runs from a build tree set it to
+// <build>/share/veranto), else the installed one, <datadir>/veranto. The executable holds
+// no other folder: an installed app reads only what was installed with it.
 std::string dataDirectory();
 
 // The desktop's Platform, assembled in this one place: the GLib main queue and the wall

@@ -7,9 +7,6 @@
 #ifndef VERANTO_INSTALL_MODULEDIR
 #define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
 #endif
-#ifndef VERANTO_BUILD_CURL_MODULEDIR
-#define VERANTO_BUILD_CURL_MODULEDIR ""
-#endif
 
 namespace veranto::gtk {
 
@@ -21,12 +18,7 @@ std::string httpClientModulePath() {
   if (const char* overridden = g_getenv("VERANTO_MODULE_DIR"); overridden && *overridden) {
     return overridden + file;
   }
-  const std::string installed = VERANTO_INSTALL_MODULEDIR + file;
-  const std::string buildTree = VERANTO_BUILD_CURL_MODULEDIR;
-  if (g_file_test(installed.c_str(), G_FILE_TEST_IS_REGULAR) || buildTree.empty()) {
-    return installed;
-  }
-  return buildTree + file;
+  return VERANTO_INSTALL_MODULEDIR + file;
 }
 
 namespace {

@@ -23,8 +23,8 @@ namespace veranto::gtk {
 inline constexpr const char* kHttpClientModuleFile = "libveranto_curl.so";
 inline constexpr const char* kHttpClientModuleMake = "veranto_curl_module_make_client";
 
-// $VERANTO_MODULE_DIR when set, else the installed folder (<libdir>/veranto) when it holds
-// the module, else the build tree's.
+// $VERANTO_MODULE_DIR when set (a build tree keeps both modules in <build>/lib/veranto),
+// else the installed folder, <libdir>/veranto.
 std::string httpClientModulePath();
 
 // The app's HTTP client: a stand-in that loads the module on a thread of its own the first

@@ -9,9 +9,6 @@
 #ifndef VERANTO_INSTALL_MODULEDIR
 #define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
 #endif
-#ifndef VERANTO_BUILD_MODULEDIR
-#define VERANTO_BUILD_MODULEDIR ""
-#endif
 
 namespace veranto::gtk {
 
@@ -19,11 +16,7 @@ std::string webViewModuleDirectory() {
   if (const char* overridden = g_getenv("VERANTO_MODULE_DIR"); overridden && *overridden) {
     return overridden;
   }
-  const std::string installed = VERANTO_INSTALL_MODULEDIR;
-  const std::string buildTree = VERANTO_BUILD_MODULEDIR;
-  const std::string file = installed + "/" + kWebViewModuleFile;
-  if (g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR) || buildTree.empty()) return installed;
-  return buildTree;
+  return VERANTO_INSTALL_MODULEDIR;
 }
 
 namespace {

@@ -29,8 +29,8 @@ inline constexpr const char* kWebViewModuleInit = "veranto_webkit_module_init";
 inline constexpr const char* kWebViewModulePrewarm = "veranto_webkit_module_prewarm";
 inline constexpr const char* kWebViewModuleDropPrewarm = "veranto_webkit_module_drop_prewarm";
 
-// $VERANTO_MODULE_DIR when set, else the installed folder (<libdir>/veranto) when it holds
-// the module, else the build tree's.
+// $VERANTO_MODULE_DIR when set (a build tree keeps both modules in <build>/lib/veranto),
+// else the installed folder, <libdir>/veranto.
 std::string webViewModuleDirectory();
 
 // Loads the module once per process and lets it register with `platform`; false when the
