@@ -309,6 +309,9 @@ TEST_F(DesktopPermissionsTest, TheSettingsPageShowsAndChangesTheAnswersAndReturn
   for (const char* row : {"Location", "Camera", "Notifications", "Location Services"}) {
     EXPECT_TRUE(containsLabel(page, row)) << row;
   }
+  // The location-services switch is this app's alone: its note claims no other app.
+  EXPECT_TRUE(containsLabel(
+      page, "veranto's own switch: while it is off, veranto uses no location at all."));
   EXPECT_EQ(settings.stateText(DesktopPermission::location), "Not asked yet");
   EXPECT_EQ(settings.stateText(DesktopPermission::camera), "Not allowed");
   EXPECT_FALSE(gtk_switch_get_active(settings.permissionSwitch(DesktopPermission::camera)));

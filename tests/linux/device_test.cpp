@@ -39,29 +39,38 @@ TEST(LinuxDevice, ModelNameIsTheDmiProductNameWhenThereIsOne) {
   EXPECT_EQ(device.modelName(), "ThinkPad X1 Carbon Gen 9");
 }
 
-TEST(LinuxDevice, SystemVersionFromOsReleaseElseTheKernelRelease) {
+TEST(LinuxDevice, SystemNameAndVersionFromOsReleaseElseLinuxAndTheKernelRelease) {
   struct Case {
     const char* etc;  // null: no /etc/os-release
     const char* usrLib;
-    std::string expected;
+    std::string name;
+    std::string version;
   };
+  const std::string kernel = kernelRelease();
   const Case cases[] = {
-      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n", nullptr, "12"},
-      {"# comment\nVERSION_ID=22.04\n", nullptr, "22.04"},
-      {"VERSION_ID='39'\n", nullptr, "39"},
-      {"VERSION_ID=\"1\\\"2\"\n", nullptr, "1\"2"},
-      {"NAME=Arch\n", nullptr, kernelRelease()},  // a rolling release has none
-      {"VERSION_ID=\"\"\n", nullptr, kernelRelease()},
-      {nullptr, "VERSION_ID=\"15.5\"\n", "15.5"},  // /usr/lib only when /etc has none
-      {"NAME=Arch\n", "VERSION_ID=\"15.5\"\n", kernelRelease()},
-      {nullptr, nullptr, kernelRelease()},
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+       "VERSION_ID=\"12\"\n",
+       nullptr, "Debian GNU/Linux", "12"},
+      {"# comment\nNAME=Ubuntu\nVERSION_ID=22.04\n", nullptr, "Ubuntu", "22.04"},
+      {"VERSION_ID='39'\n", nullptr, "Linux", "39"},  // NAME defaults to "Linux"
+      {"NAME=\"\"\nVERSION_ID=\"1\\\"2\"\n", nullptr, "Linux", "1\"2"},
+      // A rolling release has no version: the kernel's, and then not the distribution's
+      // name, which would claim the kernel's number as its own.
+      {"NAME=Arch\n", nullptr, "Linux", kernel},
+      {"NAME=Arch\nVERSION_ID=\"\"\n", nullptr, "Linux", kernel},
+      {nullptr, "NAME=openSUSE\nVERSION_ID=\"15.5\"\n", "openSUSE", "15.5"},  // /usr/lib
+      {"NAME=Arch\n", "NAME=openSUSE\nVERSION_ID=\"15.5\"\n", "Linux", kernel},
+      {nullptr, nullptr, "Linux", kernel},
   };
   for (const auto& c : cases) {
     FakeTree tree;
     if (c.etc) tree.write("etc/os-release", c.etc);
     if (c.usrLib) tree.write("usr/lib/os-release", c.usrLib);
-    EXPECT_EQ(LinuxDevice(tree.paths).systemVersion(), c.expected)
+    const LinuxDevice device(tree.paths);
+    EXPECT_EQ(device.systemName(), c.name) << (c.etc ? c.etc : "(none)");
+    EXPECT_EQ(device.systemVersion(), c.version)
         << (c.etc ? c.etc : "(none)") << " / " << (c.usrLib ? c.usrLib : "(none)");
+    EXPECT_EQ(device.kind(), platform::DeviceKind::computer);
   }
 }
 

@@ -206,6 +206,19 @@ TEST_F(OfflineTest, TheDetailsShowThePhoneAndAreReadAgainOnReturningToTheForegro
   EXPECT_EQ(user.screenName(), "OfflineViewController");
 }
 
+TEST_F(OfflineTest, TheDetailsNameTheDevicesOwnSystemAndKind) {
+  // A desktop's device port: its system's name titles the version row, and the section
+  // says computer. The phone's texts are checked with the rest of the tree below.
+  world.device().name = "Debian GNU/Linux";
+  world.device().version = "12";
+  world.device().deviceKind = platform::DeviceKind::computer;
+  show();
+  EXPECT_EQ(value("Debian GNU/Linux"), "12");
+  EXPECT_NE(user.find("THIS COMPUTER"), nullptr);
+  EXPECT_EQ(user.find("THIS PHONE"), nullptr);
+  EXPECT_EQ(user.find("iOS"), nullptr);
+}
+
 TEST_F(OfflineTest, TheViewTreeCarriesTheTextsFontsColoursAndGaps) {
   show();
   auto screen = shown<OfflineViewController>();

@@ -156,11 +156,15 @@ void OfflineViewController::buildDetails() {
   auto headerLabel = ui::Label::make();
   headerLabel->setFont(Font::system(11, FontWeight::medium));
   headerLabel->setTextColor(kSectionColor);
-  headerLabel->setAttributedText({"THIS PHONE",
-                                  {.font = Font::system(11, FontWeight::medium),
-                                   .color = kSectionColor,
-                                   .kern = 1.2,
-                                   .lineSpacing = std::nullopt}});
+  // The section and the system's row name the device the app runs on: the phone's texts
+  // on a phone, the computer's own system on a desktop.
+  const auto& device = *platform::Platform::current().device;
+  headerLabel->setAttributedText(
+      {device.kind() == platform::DeviceKind::phone ? "THIS PHONE" : "THIS COMPUTER",
+       {.font = Font::system(11, FontWeight::medium),
+        .color = kSectionColor,
+        .kern = 1.2,
+        .lineSpacing = std::nullopt}});
   header->addSubview(headerLabel);
   headerLabel->setLayout(
       Layout().top().bottom().leading(4).trailing(0, ui::superview(), ui::Relation::atLeast));
@@ -177,9 +181,9 @@ void OfflineViewController::buildDetails() {
 
   auto card = std::make_shared<Card>(base::Color::white(), 18, Brand::cardBorder, false);
   auto rows = ui::StackView::make(ui::Axis::vertical);
-  const std::vector<std::pair<const char*, std::shared_ptr<ui::Label>>> entries = {
-      {"Device", deviceValue_},   {"iOS", osValue_},          {"Network", networkValue_},
-      {"Carrier", carrierValue_}, {"Battery", batteryValue_}, {"App", appValue_},
+  const std::vector<std::pair<std::string, std::shared_ptr<ui::Label>>> entries = {
+      {"Device", deviceValue_},   {device.systemName(), osValue_}, {"Network", networkValue_},
+      {"Carrier", carrierValue_}, {"Battery", batteryValue_},      {"App", appValue_},
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i > 0) {

@@ -141,7 +141,8 @@ void AppSettingsWindow::build() {
   gtk_widget_add_css_class(device, "boxed-list");
   gtk_list_box_append(
       GTK_LIST_BOX(device),
-      makeRow("Location Services", services_, "For every app on this device, veranto included."));
+      makeRow("Location Services", services_,
+              "veranto's own switch: while it is off, veranto uses no location at all."));
   servicesSwitch_ = GTK_SWITCH(services_.toggle);
   gtk_box_append(GTK_BOX(page), device);
 

@@ -12,7 +12,7 @@ namespace veranto::gtk {
 
 // The app's own page in the desktop's settings (what the settings URL opens): a window
 // listing Location, Camera and Notifications with their current state and a switch each,
-// and the device's location-services switch. A switch turned on grants, turned off
+// and the app's own location-services switch. A switch turned on grants, turned off
 // denies; the page follows the record while it is open (a prompt answered meanwhile shows
 // at once). Closing it returns to the app.
 //

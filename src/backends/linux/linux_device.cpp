@@ -25,17 +25,30 @@ std::string LinuxDevice::modelName() const {
   return "Linux computer";
 }
 
-std::string LinuxDevice::systemVersion() const {
+LinuxDevice::SystemRelease LinuxDevice::systemRelease() const {
   for (const auto& file : paths_.osRelease) {
     const auto text = readFile(file);
     if (!text) continue;
     const auto version = keyValue(*text, "VERSION_ID");
-    if (version && !version->empty()) return *version;
+    if (version && !version->empty()) {
+      // os-release(5): NAME defaults to "Linux".
+      auto name = keyValue(*text, "NAME");
+      return {name && !name->empty() ? *name : "Linux", *version};
+    }
     break;  // os-release(5): the first file found is the one that counts
   }
+  // A distribution without a version (a rolling release): the kernel's own.
   utsname system{};
-  if (uname(&system) != 0) return {};
-  return system.release;
+  if (uname(&system) != 0) return {"Linux", {}};
+  return {"Linux", system.release};
+}
+
+std::string LinuxDevice::systemName() const {
+  return systemRelease().name;
+}
+
+std::string LinuxDevice::systemVersion() const {
+  return systemRelease().version;
 }
 
 std::filesystem::path LinuxDevice::battery() const {

@@ -6,8 +6,9 @@
 namespace veranto::linuxos {
 
 // Device facts of a Linux computer: the kernel's machine name (uname), the DMI product
-// name as the model ("Linux computer" without one), the distribution's VERSION_ID (else
-// the kernel release), and the first system battery under /sys/class/power_supply.
+// name as the model ("Linux computer" without one), the distribution's NAME and
+// VERSION_ID from os-release (else "Linux" and the kernel release), and the first system
+// battery under /sys/class/power_supply.
 // Everything is read afresh on each call.
 class LinuxDevice final : public platform::Device {
  public:
@@ -15,7 +16,9 @@ class LinuxDevice final : public platform::Device {
 
   std::array<char, 256> machineIdentifier() const override;
   std::string modelName() const override;
+  std::string systemName() const override;
   std::string systemVersion() const override;
+  platform::DeviceKind kind() const override { return platform::DeviceKind::computer; }
   // The battery is always readable here: nothing to switch on.
   void setBatteryMonitoringEnabled(bool) override {}
   // Without a system battery: -1 and unknown.
@@ -23,6 +26,12 @@ class LinuxDevice final : public platform::Device {
   platform::BatteryState batteryState() const override;
 
  private:
+  struct SystemRelease {
+    std::string name;
+    std::string version;
+  };
+  // The name and version come from the same source, so they always belong together.
+  SystemRelease systemRelease() const;
   // The first power supply of type Battery that powers the system, by name; empty if none.
   std::filesystem::path battery() const;
 

@@ -103,7 +103,9 @@ class SimDevice final : public platform::Device {
  public:
   std::array<char, 256> machineIdentifier() const override { return machine; }
   std::string modelName() const override { return model; }
+  std::string systemName() const override { return name; }
   std::string systemVersion() const override { return version; }
+  platform::DeviceKind kind() const override { return deviceKind; }
   void setBatteryMonitoringEnabled(bool enabled) override { batteryMonitoring = enabled; }
   float batteryLevel() const override { return level; }
   platform::BatteryState batteryState() const override { return state; }
@@ -112,7 +114,9 @@ class SimDevice final : public platform::Device {
 
   std::array<char, 256> machine{};
   std::string model = "iPhone";
+  std::string name = "iOS";
   std::string version = "17.4";
+  platform::DeviceKind deviceKind = platform::DeviceKind::phone;
   bool batteryMonitoring = false;
   float level = -1.0f;
   platform::BatteryState state = platform::BatteryState::unknown;
