@@ -107,6 +107,24 @@ class UserContentController {
   virtual void removeScriptMessageHandler(const std::string& name) = 0;
 };
 
+// A reload of the page shown: as the caches allow, or from the server (the desktop's
+// Shift+F5; reloadFromOrigin on the phone).
+enum class ReloadKind { normal, fromOrigin };
+
+// What the view's own context menu (a long press on the phone, a secondary click on the
+// desktop) offers beside copying and the editing of fields. An unset action leaves its
+// item out; the engine never offers items that open pages (a link in a new window, an
+// image on its own).
+struct ContextMenuActions {
+  std::function<void()> back;
+  std::function<void()> reload;
+};
+
+// A file the page downloaded, saved where the engine keeps downloads.
+struct FinishedDownload {
+  std::string fileName;  // the name it was saved under, without its folder
+};
+
 enum class InterfaceStyle { unspecified, light, dark };
 
 // How the page's scroll view adds the safe area to its content insets.
@@ -123,12 +141,15 @@ class WebViewEngine {
   virtual std::optional<base::Url> url() const = 0;
   virtual bool canGoBack() const = 0;
   virtual void goBack() = 0;
+  virtual void reload(ReloadKind kind) = 0;
 
   // Calls `onChange` after each change of url() (no call for the value at registration).
   // The callback carries nothing: read url() for the value now.
   virtual Observation observeURL(std::function<void()> onChange) = 0;
   // Main-frame load failures.
   virtual Observation observeLoadFailures(std::function<void(const LoadFailure&)> onFailure) = 0;
+  // Downloads that have been saved (which pages may download is the engine's rule).
+  virtual Observation observeDownloads(std::function<void(const FinishedDownload&)> onFinished) = 0;
   // The page's web process ended; the view shows nothing until the next load.
   virtual Observation observeWebProcessTermination(
       std::function<void(WebProcessTermination)> onTermination) = 0;
@@ -155,6 +176,10 @@ class WebViewEngine {
   virtual bool isHidden() const = 0;
   // Takes the keyboard focus; false when the view cannot take it now.
   virtual bool becomeFirstResponder() = 0;
+  // The page's zoom, 1 for its own size (WKWebView's pageZoom).
+  virtual double pageZoom() const = 0;
+  virtual void setPageZoom(double zoom) = 0;
+  virtual void setContextMenuActions(ContextMenuActions actions) = 0;
 };
 
 }  // namespace veranto::platform

@@ -31,6 +31,7 @@ class RedEngine final : public platform::WebViewEngine, public gtk::NativeWidget
   std::optional<base::Url> url() const override { return std::nullopt; }
   bool canGoBack() const override { return false; }
   void goBack() override {}
+  void reload(platform::ReloadKind) override {}
   platform::Observation observeURL(std::function<void()>) override { return {}; }
   platform::Observation observeLoadFailures(
       std::function<void(const platform::LoadFailure&)>) override {
@@ -55,6 +56,13 @@ class RedEngine final : public platform::WebViewEngine, public gtk::NativeWidget
   void setHidden(bool) override {}
   bool isHidden() const override { return false; }
   bool becomeFirstResponder() override { return false; }
+  double pageZoom() const override { return 1; }
+  void setPageZoom(double) override {}
+  void setContextMenuActions(platform::ContextMenuActions) override {}
+  platform::Observation observeDownloads(
+      std::function<void(const platform::FinishedDownload&)>) override {
+    return {};
+  }
 
  private:
   GtkWidget* widget_;

@@ -338,6 +338,88 @@ TEST_F(StoreTest, TheBackSwipeAsksThePageThenTheHistoryThenPlaysAHaptic) {
   }
 }
 
+TEST_F(StoreTest, TheContextMenusBackFollowsTheSwipesRule) {
+  struct Case {
+    const char* name;
+    bool pageHandles;
+    bool history;
+    int goBacks;
+    int haptics;
+  };
+  const Case cases[] = {
+      {"the page goes back itself", true, true, 0, 0},
+      {"the history steps back", false, true, 1, 0},
+      {"nothing to go back to", false, false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimWorld local;
+    local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
+    local.launch();
+    app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
+    local.runUntilIdle();
+    auto& web = *local.lastWebView();
+    web.setHistory(
+        c.history ? std::vector<std::string>{"https://shop.example/"} : std::vector<std::string>{},
+        "https://shop.example/p/1");
+    web.answerScripts(ScriptAnswer::value(ScriptValue::boolean(c.pageHandles)));
+    local.runUntilIdle();
+
+    ASSERT_TRUE(web.contextMenuActions().back);
+    web.contextMenuActions().back();
+    local.runUntilIdle();
+    EXPECT_EQ(web.evaluatedScripts(), std::vector<std::string>{std::string(app::kBackScript)});
+    EXPECT_EQ(web.goBackCount(), c.goBacks);
+    EXPECT_EQ(local.system().haptics, c.haptics);
+  }
+}
+
+TEST_F(StoreTest, ReloadShowsThePageAgainAndOnTheOfflinePageTheStore) {
+  auto store = show();
+  page().followLink("https://shop.example/p/3");
+  world.runUntilIdle();
+  const std::size_t loadsBefore = page().loadRequests().size();
+
+  // The context menu's reload and the keys' reload (from the origin with Shift).
+  ASSERT_TRUE(page().contextMenuActions().reload);
+  page().contextMenuActions().reload();
+  store->reloadPage(platform::ReloadKind::fromOrigin);
+  world.runUntilIdle();
+  EXPECT_EQ(page().reloads(), (std::vector<platform::ReloadKind>{
+                                  platform::ReloadKind::normal, platform::ReloadKind::fromOrigin}));
+  EXPECT_EQ(page().loadRequests().size(), loadsBefore);
+  EXPECT_EQ(page().shownPage()->string(), "https://shop.example/p/3");
+
+  // On the bundled offline page a reload means the store: the last storefront page.
+  page().setHistory({"https://shop.example/p/3"}, kOffline);
+  world.runUntilIdle();
+  page().contextMenuActions().reload();
+  world.runUntilIdle();
+  EXPECT_EQ(page().reloads().size(), 2u);
+  EXPECT_EQ(loads().back(), "https://shop.example/p/3");
+}
+
+TEST_F(StoreTest, AFinishedDownloadIsAnnouncedUntilTheScreenIsGone) {
+  auto store = show();
+  page().finishDownload("invoice (1).pdf");
+  world.runUntilIdle();
+  EXPECT_NE(user.find("Downloaded invoice (1).pdf"), nullptr) << user.dump();
+
+  auto web = world.webViews().all().back();
+  store.reset();
+  app::AppRouter::shared().setRoot(std::make_shared<ui::ViewController>(), false);
+  world.runUntilIdle();
+  web->finishDownload("late.pdf");
+  world.runUntilIdle();
+  EXPECT_EQ(user.find("Downloaded late.pdf"), nullptr);
+  // The menu's actions hold the screen weakly too.
+  web->contextMenuActions().reload();
+  web->contextMenuActions().back();
+  world.runUntilIdle();
+  EXPECT_TRUE(web->reloads().empty());
+  EXPECT_TRUE(web->evaluatedScripts().empty());
+}
+
 TEST_F(StoreTest, ABackSwipeOnTheOfflinePageRecoversOnlyWhenOnline) {
   show();
   page().followLink("https://shop.example/p/3");

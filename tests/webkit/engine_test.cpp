@@ -1,14 +1,19 @@
 // The web view engine on real WebKit: URLs and their observation, script results and
 // errors, user scripts in every frame, page messages, history, load failures, the web
 // process ending, the app:// scheme, links that ask for a new window and page permission
-// requests.
+// requests, reload and zoom, the curated context menu, and downloads.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "backends/webkit/context_menu.h"
+#include "backends/webkit/downloads.h"
 #include "backends/webkit/js_value_conversion.h"
 #include "backends/webkit/page_policies.h"
 #include "backends/webkit/webkit_module_impl.h"
@@ -58,6 +63,7 @@ class EngineTest : public ::testing::Test {
     options.openExternally = [this](const base::Url& url) {
       openedExternally.push_back(url.string());
     };
+    options.downloadDirectory = downloads.string();
     options.checkPermission = [this](webkit::PagePermission kind,
                                      std::function<void(bool)> answer) {
       answer(granted[static_cast<int>(kind)]);
@@ -74,6 +80,12 @@ class EngineTest : public ::testing::Test {
     ASSERT_TRUE(waitForPage(*engine, url)) << url;
   }
 
+  // Fresh for each test, before the module that saves into it.
+  std::filesystem::path downloads = [] {
+    auto folder = std::filesystem::path(test::temporaryHome()) / "Downloads";
+    std::filesystem::remove_all(folder);
+    return folder;
+  }();
   test::PageServer server;
   std::unique_ptr<webkit::WebKitModuleImpl> module;
   std::shared_ptr<webkit::WebKitWebViewEngine> engine;
@@ -408,6 +420,221 @@ TEST_F(EngineTest, FocusVisibilityAndGestures) {
   engine->setHidden(false);
   EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(
       webkit_web_view_get_settings(engine->webView())));
+}
+
+TEST_F(EngineTest, ReloadAsksTheServerAgainAndZoomScalesThePage) {
+  server.page("/", "<body style='margin:0'><div id=box style='width:100px'></div></body>");
+  loadAndWait(server.url("/"));
+  for (auto kind : {platform::ReloadKind::normal, platform::ReloadKind::fromOrigin}) {
+    const int before = server.requests("/");
+    engine->reload(kind);
+    ASSERT_TRUE(spinUntil([&] { return server.requests("/") == before + 1; }));
+    ASSERT_TRUE(waitForPage(*engine, server.url("/")));
+  }
+  EXPECT_DOUBLE_EQ(engine->pageZoom(), 1);
+  const std::string width = "String(innerWidth)";
+  const std::string unzoomed = evaluateText(*engine, width);
+  engine->setPageZoom(2);
+  EXPECT_DOUBLE_EQ(engine->pageZoom(), 2);
+  // Twice the size: half as many CSS pixels fit the same view.
+  EXPECT_TRUE(spinUntil([&] {
+    return evaluateText(*engine, width) == std::to_string(std::stoi(unzoomed) / 2);
+  })) << unzoomed;
+  engine->setPageZoom(0);  // no size at all is no zoom
+  EXPECT_DOUBLE_EQ(engine->pageZoom(), 2);
+}
+
+// The menu WebKit proposes, as the app sees it: each item's stock action or label.
+std::vector<std::string> menuItems(WebKitContextMenu* menu) {
+  std::vector<std::string> items;
+  for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    if (webkit_context_menu_item_is_separator(item)) {
+      items.push_back("--");
+    } else if (GAction* action = webkit_context_menu_item_get_gaction(item);
+               webkit_context_menu_item_get_stock_action(item) ==
+                   WEBKIT_CONTEXT_MENU_ACTION_CUSTOM &&
+               action != nullptr) {
+      items.push_back(std::string("app.") + g_action_get_name(action));
+    } else {
+      items.push_back(std::to_string(webkit_context_menu_item_get_stock_action(item)));
+    }
+  }
+  return items;
+}
+
+WebKitContextMenu* proposedMenu() {
+  GList* items = nullptr;
+  for (auto action :
+       {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+        WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION, WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT}) {
+    items = g_list_append(items, action == WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION
+                                     ? webkit_context_menu_item_new_separator()
+                                     : webkit_context_menu_item_new_from_stock_action(action));
+  }
+  WebKitContextMenu* menu = webkit_context_menu_new_with_items(items);
+  g_list_free(items);
+  return menu;
+}
+
+TEST_F(EngineTest, TheContextMenuOffersTheAppsBackAndReloadAndCopyingOnly) {
+  server.page("/", "x");
+  loadAndWait(server.url("/"));
+  const auto number = [](WebKitContextMenuAction action) { return std::to_string(action); };
+  const auto show = [&] {
+    WebKitContextMenu* menu = proposedMenu();
+    gboolean handled = TRUE;
+    g_signal_emit_by_name(engine->webView(), "context-menu", menu, nullptr, &handled);
+    EXPECT_FALSE(handled);  // the curated menu is shown
+    return menu;
+  };
+
+  // Without actions of the app's: copying only, the groups kept apart.
+  WebKitContextMenu* bare = show();
+  EXPECT_EQ(menuItems(bare),
+            (std::vector<std::string>{number(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD),
+                                      "--", number(WEBKIT_CONTEXT_MENU_ACTION_COPY)}));
+  g_object_unref(bare);
+
+  int backs = 0;
+  int reloads = 0;
+  engine->setContextMenuActions({[&] { ++backs; }, [&] { ++reloads; }});
+  WebKitContextMenu* menu = show();
+  EXPECT_EQ(menuItems(menu),
+            (std::vector<std::string>{"app.back", "app.reload", "--",
+                                      number(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD),
+                                      "--", number(WEBKIT_CONTEXT_MENU_ACTION_COPY)}));
+  // Picking Back runs the app's action on a later turn, not inside the menu's activation.
+  auto* back = WEBKIT_CONTEXT_MENU_ITEM(webkit_context_menu_get_items(menu)->data);
+  g_action_activate(webkit_context_menu_item_get_gaction(back), nullptr);
+  EXPECT_EQ(backs, 0);
+  ASSERT_TRUE(spinUntil([&] { return backs == 1; }));
+  EXPECT_EQ(reloads, 0);
+  g_object_unref(menu);
+}
+
+TEST(ContextMenuPolicy, TheInspectorStaysForDeveloperToolsOnly) {
+  EXPECT_FALSE(webkit::keepsContextMenuAction(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT, false));
+  EXPECT_TRUE(webkit::keepsContextMenuAction(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT, true));
+  for (auto action : {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+                      WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+                      WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+                      WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD, WEBKIT_CONTEXT_MENU_ACTION_CUSTOM}) {
+    EXPECT_FALSE(webkit::keepsContextMenuAction(action, true)) << action;
+  }
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits for the next download of the engine's session to end; whether it failed.
+bool nextDownloadFails(webkit::WebKitWebViewEngine& engine) {
+  struct Watch {
+    bool ended = false;
+    bool failed = false;
+  } watch;
+  WebKitNetworkSession* session = webkit_web_view_get_network_session(engine.webView());
+  const gulong handler = g_signal_connect(
+      session, "download-started",
+      G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+        g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer w) {
+                           static_cast<Watch*>(w)->failed = true;
+                         }),
+                         data);
+        g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer w) {
+                           static_cast<Watch*>(w)->ended = true;
+                         }),
+                         data);
+      }),
+      &watch);
+  const bool ended = spinUntil([&] { return watch.ended; });
+  g_signal_handler_disconnect(session, handler);
+  test::drainMainContext();
+  EXPECT_TRUE(ended);
+  return watch.failed;
+}
+
+TEST_F(EngineTest, StorefrontDownloadsAreSavedUnderNamesOfTheirOwnAndOthersRefused) {
+  std::vector<std::string> saved;
+  auto observation = engine->observeDownloads(
+      [&](const platform::FinishedDownload& download) { saved.push_back(download.fileName); });
+  server.attachment("/files/list.pdf", "first", "list.pdf");
+  server.attachment("/files/sneaky", "second", "../../.profile");
+  server.page("/",
+              "<a id=list href='/files/list.pdf'>l</a><a id=sneaky href='/files/sneaky'>s</a>");
+  loadAndWait(server.url("/"));
+
+  evaluate(*engine, "document.getElementById('list').click()");
+  EXPECT_FALSE(nextDownloadFails(*engine));
+  ASSERT_TRUE(spinUntil([&] { return saved.size() == 1; }));
+  server.attachment("/files/list.pdf", "again", "list.pdf");
+  evaluate(*engine, "document.getElementById('list').click()");
+  EXPECT_FALSE(nextDownloadFails(*engine));
+  evaluate(*engine, "document.getElementById('sneaky').click()");
+  EXPECT_FALSE(nextDownloadFails(*engine));
+  ASSERT_TRUE(spinUntil([&] { return saved.size() == 3; }));
+  EXPECT_EQ(saved, (std::vector<std::string>{"list.pdf", "list (1).pdf", "profile"}));
+  EXPECT_EQ(fileText(downloads / "list.pdf"), "first");
+  EXPECT_EQ(fileText(downloads / "list (1).pdf"), "again");
+  EXPECT_EQ(fileText(downloads / "profile"), "second");
+
+  // A page that is no storefront page downloads nothing.
+  test::PageServer other("127.0.0.2");
+  other.attachment("/files/x.pdf", "theirs", "x.pdf");
+  other.page("/", "<a id=x href='/files/x.pdf'>x</a>");
+  loadAndWait(other.url("/"));
+  evaluate(*engine, "document.getElementById('x').click()");
+  EXPECT_TRUE(nextDownloadFails(*engine));
+  EXPECT_FALSE(std::filesystem::exists(downloads / "x.pdf"));
+  EXPECT_EQ(saved.size(), 3u);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(downloads))
+    ++files;
+  EXPECT_EQ(files, 3u);
+}
+
+TEST(DownloadNames, TheSuggestedNameBecomesAPlainFileName) {
+  const std::string longStem(300, 'a');
+  const struct {
+    std::string suggested;
+    std::string expected;
+  } cases[] = {
+      {"invoice.pdf", "invoice.pdf"},
+      {"../../etc/passwd", "passwd"},
+      {"C:\\Users\\x\\list.txt", "list.txt"},
+      {".bashrc", "bashrc"},  // never a hidden file
+      {"  spaced name.pdf  ", "spaced name.pdf"},
+      {"tab\there\n.pdf", "tabhere.pdf"},  // control characters go
+      {"", "download"},
+      {"..", "download"},
+      {"/", "download"},
+      {"caf\xC3\xA9.pdf", "caf\xC3\xA9.pdf"},
+      {longStem + ".pdf", std::string(196, 'a') + ".pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(webkit::safeDownloadName(c.suggested), c.expected) << c.suggested;
+  }
+  // Cut on a character boundary, valid UTF-8 throughout.
+  std::string accents;
+  for (int i = 0; i < 150; ++i)
+    accents += "\xC3\xA9";
+  const std::string cut = webkit::safeDownloadName(accents);
+  EXPECT_LE(cut.size(), webkit::kMaxDownloadName);
+  EXPECT_TRUE(g_utf8_validate(cut.data(), static_cast<gssize>(cut.size()), nullptr));
+  EXPECT_EQ(webkit::safeDownloadName("bad\xFF.txt").find('\xFF'), std::string::npos);
+
+  EXPECT_EQ(webkit::numberedName("list.pdf", 2), "list (2).pdf");
+  EXPECT_EQ(webkit::numberedName("README", 1), "README (1)");
+  EXPECT_EQ(webkit::numberedName("archive.tar.gz", 1), "archive.tar (1).gz");
 }
 
 // An engine that goes while WebKit still has work for it: nothing reaches freed memory,

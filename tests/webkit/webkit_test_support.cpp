@@ -101,6 +101,12 @@ PageServer::PageServer(const std::string& address) : address_(address) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(route.delay);
     while (!stopping_ && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!route.attachmentName.empty()) {
+      response.set_header("Content-Disposition",
+                          "attachment; filename=\"" + route.attachmentName + "\"");
+      response.set_content(route.html, "application/octet-stream");
+      return;
+    }
     response.set_content(route.html, "text/html; charset=utf-8");
   });
   // One request per connection, and idle connections (WebKit opens some ahead of use)
@@ -122,12 +128,17 @@ PageServer::~PageServer() {
 
 void PageServer::page(const std::string& path, std::string html) {
   std::lock_guard<std::mutex> lock(mutex_);
-  routes_[path] = Route{std::move(html), 0};
+  routes_[path] = Route{std::move(html), 0, {}};
+}
+
+void PageServer::attachment(const std::string& path, std::string body, std::string fileName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = Route{std::move(body), 0, std::move(fileName)};
 }
 
 void PageServer::slowPage(const std::string& path, std::string html, double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
-  routes_[path] = Route{std::move(html), seconds};
+  routes_[path] = Route{std::move(html), seconds, {}};
 }
 
 std::string PageServer::url(const std::string& path) const {

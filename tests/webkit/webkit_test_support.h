@@ -40,6 +40,8 @@ class PageServer {
 
   // `path` answers with `html` (text/html, status 200).
   void page(const std::string& path, std::string html);
+  // `path` answers with a file to save: `body`, named `fileName` by Content-Disposition.
+  void attachment(const std::string& path, std::string body, std::string fileName);
   // `path` answers only after `seconds` (or when the server stops).
   void slowPage(const std::string& path, std::string html, double seconds);
   std::string url(const std::string& path) const;
@@ -51,6 +53,7 @@ class PageServer {
   struct Route {
     std::string html;
     double delay = 0;
+    std::string attachmentName;  // not empty: a download
   };
   httplib::Server server_;
   std::string address_;

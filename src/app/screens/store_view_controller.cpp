@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/components/toast.h"
 #include "app/screens/store_page_scripts.h"
 #include "app/services/network_monitor.h"
 #include "app/services/page_classification.h"
@@ -55,6 +56,7 @@ bool pageHandledBack(const std::optional<platform::ScriptValue>& result) {
 StoreViewController::~StoreViewController() {
   stopObservingNotifications();
   if (urlObservation_) urlObservation_->invalidate();
+  if (downloadObservation_) downloadObservation_->invalidate();
 }
 
 std::optional<base::Url> StoreViewController::startURL() const {
@@ -96,6 +98,21 @@ void StoreViewController::bridgeDidLoad() {
     webView->setScrollViewContentInsetAdjustment(platform::ContentInsetAdjustment::never);
   }
   installScripts();
+  installContextMenuAndDownloads();
+}
+
+void StoreViewController::installContextMenuAndDownloads() {
+  const auto& webView = this->webView();
+  if (!webView) return;
+  webView->setContextMenuActions(platform::ContextMenuActions{
+      base::weakly(this, [](StoreViewController& self) { self.handleBack(); }),
+      base::weakly(
+          this, [](StoreViewController& self) { self.reloadPage(platform::ReloadKind::normal); }),
+  });
+  downloadObservation_ = webView->observeDownloads(
+      base::weakly(this, [](StoreViewController& self, const platform::FinishedDownload& file) {
+        Toast::show("Downloaded " + file.fileName, *self.view());
+      }));
 }
 
 void StoreViewController::viewDidAppear(bool animated) {
@@ -144,6 +161,16 @@ void StoreViewController::runRecoveryLoad() {
     webView->load(
         platform::WebRequest{*target, platform::CachePolicy::protocolDefault, kRecoveryTimeout});
   }
+}
+
+void StoreViewController::reloadPage(platform::ReloadKind kind) {
+  const auto& webView = this->webView();
+  if (!webView) return;
+  if (isBundledOfflinePage(webView->url())) {
+    runRecoveryLoad();
+    return;
+  }
+  webView->reload(kind);
 }
 
 // --- Back navigation ---

@@ -25,6 +25,8 @@ class WeakScriptMessageHandler;
 // - Trusted pages may ask for the network settings through window.NuvoAndroid, which posts
 //   to the message handler "nuvoNative".
 // - Every appearance and every return to the foreground asks for an update check.
+// - The web view's context menu goes back as the swipe does and reloads as reloadPage
+//   does; each finished download is announced in a toast ("Downloaded NAME").
 class StoreViewController : public bridge::BridgeViewController,
                             public ui::GestureRecognizerDelegate,
                             public platform::ScriptMessageHandler {
@@ -53,6 +55,9 @@ class StoreViewController : public bridge::BridgeViewController,
   // The left-edge back gesture, on each change of its state.
   void edgePanned(ui::GestureRecognizer& recognizer);
   void handleBack();
+  // Reload (F5 on the desktop, the context menu): the page shown again; on the bundled
+  // offline page the store the user means instead, the recovery load.
+  void reloadPage(platform::ReloadKind kind);
   void openNetworkSettings();
 
   // ui::GestureRecognizerDelegate: the edge swipe works while a scroll view scrolls.
@@ -73,10 +78,12 @@ class StoreViewController : public bridge::BridgeViewController,
   void installURLObserver();
   void installEdgeGesture();
   void installScripts();
+  void installContextMenuAndDownloads();
   void runRecoveryLoad();
   void checkForUpdate();
 
   std::optional<platform::Observation> urlObservation_;
+  std::optional<platform::Observation> downloadObservation_;
   std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edgeGesture_;
   std::shared_ptr<WeakScriptMessageHandler> scriptHandler_;
   // The web view's URL when the view loaded, then the last storefront page shown.

@@ -158,6 +158,25 @@ void SimWebView::goBack() {
   setURL(shown_);
 }
 
+void SimWebView::reload(platform::ReloadKind kind) {
+  reloads_.push_back(kind);
+  if (!url_) return;
+  start(platform::WebRequest{*url_, kind == platform::ReloadKind::fromOrigin
+                                        ? platform::CachePolicy::reloadIgnoringCache
+                                        : platform::CachePolicy::protocolDefault});
+}
+
+void SimWebView::finishDownload(const std::string& fileName) {
+  post([download = platform::FinishedDownload{fileName}](SimWebView& self) {
+    self.downloadObservers_.notify(download);
+  });
+}
+
+platform::Observation SimWebView::observeDownloads(
+    std::function<void(const platform::FinishedDownload&)> onFinished) {
+  return downloadObservers_.add(std::move(onFinished));
+}
+
 void SimWebView::setHistory(const std::vector<std::string>& backList, const std::string& current) {
   cancelPending(false);
   back_.clear();

@@ -99,9 +99,13 @@ class SimWebView final : public platform::WebViewEngine,
   std::optional<base::Url> url() const override { return url_; }
   bool canGoBack() const override { return !back_.empty(); }
   void goBack() override;
+  // Loads the URL shown again (its history stays) and records the kind.
+  void reload(platform::ReloadKind kind) override;
   platform::Observation observeURL(std::function<void()> onChange) override;
   platform::Observation observeLoadFailures(
       std::function<void(const platform::LoadFailure&)> onFailure) override;
+  platform::Observation observeDownloads(
+      std::function<void(const platform::FinishedDownload&)> onFinished) override;
   platform::Observation observeWebProcessTermination(
       std::function<void(platform::WebProcessTermination)> onTermination) override;
   void evaluateJavaScript(const std::string& source,
@@ -130,6 +134,11 @@ class SimWebView final : public platform::WebViewEngine,
   bool becomeFirstResponder() override {
     ++look_.firstResponderRequests;
     return true;
+  }
+  double pageZoom() const override { return look_.pageZoom; }
+  void setPageZoom(double zoom) override { look_.pageZoom = zoom; }
+  void setContextMenuActions(platform::ContextMenuActions actions) override {
+    contextMenu_ = std::move(actions);
   }
 
   // --- The page model, for tests ---
@@ -170,6 +179,12 @@ class SimWebView final : public platform::WebViewEngine,
   // the message on a later turn.
   bool postMessage(const std::string& name, platform::ScriptValue body);
 
+  // The user picks an item of the view's context menu: what the app set for it.
+  const platform::ContextMenuActions& contextMenuActions() const { return contextMenu_; }
+  const std::vector<platform::ReloadKind>& reloads() const { return reloads_; }
+  // A download of the page has been saved as `fileName`: the observers hear of it.
+  void finishDownload(const std::string& fileName);
+
   // The web process ends: the view goes blank (the URL stays) and the observers hear of it.
   void terminateWebProcess(
       platform::WebProcessTermination reason = platform::WebProcessTermination::crashed);
@@ -191,6 +206,7 @@ class SimWebView final : public platform::WebViewEngine,
     platform::InterfaceStyle interfaceStyle = platform::InterfaceStyle::unspecified;
     bool hidden = false;
     int firstResponderRequests = 0;
+    double pageZoom = 1;
   };
   const Look& look() const { return look_; }
   // Null when made without user content.
@@ -224,10 +240,13 @@ class SimWebView final : public platform::WebViewEngine,
   std::vector<std::string> evaluated_;
   std::map<std::string, ScriptAnswer> answersByPage_;
   Look look_;
+  platform::ContextMenuActions contextMenu_;
+  std::vector<platform::ReloadKind> reloads_;
 
   platform::ObserverList<> urlObservers_;
   platform::ObserverList<const platform::LoadFailure&> failureObservers_;
   platform::ObserverList<platform::WebProcessTermination> terminationObservers_;
+  platform::ObserverList<const platform::FinishedDownload&> downloadObservers_;
 };
 
 // Makes the web views of a world and keeps every one, newest last.

@@ -49,6 +49,11 @@ struct WebKitModuleOptions {
   // this says so. Unset: nothing is granted.
   std::function<void(PagePermission kind, std::function<void(bool granted)> answer)>
       checkPermission;
+  // Downloads of storefront pages are saved here under a name of their own (never over
+  // another file); those of any other page are refused. Empty: the XDG download folder.
+  std::string downloadDirectory;
+  // The web inspector, in the context menu (development builds only).
+  bool developerTools = false;
 };
 
 // The engine object handed out also implements gtk::NativeWidget (its GtkWidget), so the

@@ -35,10 +35,11 @@ std::shared_ptr<WebKitShared> makeShared(WebKitModuleOptions options) {
   // The store has one back gesture of its own; the page may ask for the camera.
   webkit_settings_set_enable_back_forward_navigation_gestures(shared->settings, FALSE);
   webkit_settings_set_enable_media_stream(shared->settings, TRUE);
-  webkit_settings_set_enable_developer_extras(shared->settings, FALSE);
+  webkit_settings_set_enable_developer_extras(shared->settings, options.developerTools);
   webkit_settings_set_javascript_can_open_windows_automatically(shared->settings, FALSE);
 
   shared->options = std::move(options);
+  shared->routeDownloads();
   return shared;
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "backends/gtk/dark_variant.h"
+#include "backends/webkit/context_menu.h"
+#include "backends/webkit/downloads.h"
 #include "backends/webkit/js_value_conversion.h"
 #include "backends/webkit/page_policies.h"
 #include "backends/webkit/webkit_user_content_controller.h"
@@ -123,7 +125,60 @@ class PendingPermission {
   bool decided_ = false;
 };
 
+constexpr const char* kEngineKey = "veranto-engine";
+
+// One download the engine has taken, until WebKit lets it go.
+struct Download {
+  std::weak_ptr<WebKitWebViewEngine> engine;
+  std::filesystem::path folder;
+  std::filesystem::path path;  // the name reserved for it, once decided
+  bool failed = false;
+};
+
+gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto* state = static_cast<Download*>(data);
+  auto path = reserveDownloadPath(state->folder, safeDownloadName(suggested ? suggested : ""));
+  if (!path) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  state->path = *path;
+  // The empty file reserved the name; the download fills it.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, path->c_str());
+  return TRUE;
+}
+
+void onDownloadFailed(WebKitDownload*, GError*, gpointer data) {
+  auto* state = static_cast<Download*>(data);
+  state->failed = true;
+  std::error_code error;
+  if (!state->path.empty()) std::filesystem::remove(state->path, error);
+}
+
+void onDownloadFinished(WebKitDownload*, gpointer data) {
+  auto* state = static_cast<Download*>(data);
+  // "finished" follows "failed" too.
+  if (state->failed || state->path.empty()) return;
+  auto engine = state->engine.lock();
+  if (!engine) return;
+  engine->post([download = platform::FinishedDownload{state->path.filename().string()}](
+                   WebKitWebViewEngine& self) { self.notifyDownload(download); });
+}
+
+void onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+  if (auto* engine = WebKitWebViewEngine::of(webkit_download_get_web_view(download))) {
+    engine->takeDownload(download);
+    return;
+  }
+  webkit_download_cancel(download);
+}
+
 }  // namespace
+
+void WebKitShared::routeDownloads() {
+  g_signal_connect(session, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+}
 
 void WebKitShared::dropWarmView() {
   if (warmView) g_object_unref(warmView);
@@ -135,7 +190,11 @@ void WebKitShared::dropWarmView() {
 WebKitShared::~WebKitShared() {
   dropWarmView();
   if (settings) g_object_unref(settings);
-  if (session) g_object_unref(session);
+  if (session) {
+    g_signal_handlers_disconnect_by_func(session, reinterpret_cast<gpointer>(onDownloadStarted),
+                                         nullptr);
+    g_object_unref(session);
+  }
   if (context) g_object_unref(context);
 }
 
@@ -173,6 +232,7 @@ WebKitWebViewEngine::WebKitWebViewEngine(Passkey, std::shared_ptr<WebKitShared> 
                                  "settings", shared_->settings, nullptr));
   }
   webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+  g_object_set_data(G_OBJECT(webView_), kEngineKey, this);
   content_ = std::make_shared<WebKitUserContentController>(manager);
   g_object_unref(manager);
   applyBackground();
@@ -182,6 +242,7 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
   stopLoadTimer();
   if (eventSource_ != 0) g_source_remove(eventSource_);
   g_signal_handlers_disconnect_by_data(webView_, this);
+  g_object_set_data(G_OBJECT(webView_), kEngineKey, nullptr);
   content_->detach();
   g_object_unref(webView_);
 }
@@ -194,6 +255,7 @@ void WebKitWebViewEngine::connectSignals() {
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(webView_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(webView_, "permission-request", G_CALLBACK(onPermissionRequest), this);
+  g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   const char* uri = webkit_web_view_get_uri(webView_);
   if (uri) reportedURI_ = uri;
 }
@@ -248,6 +310,14 @@ bool WebKitWebViewEngine::canGoBack() const {
 
 void WebKitWebViewEngine::goBack() {
   webkit_web_view_go_back(webView_);
+}
+
+void WebKitWebViewEngine::reload(platform::ReloadKind kind) {
+  if (kind == platform::ReloadKind::fromOrigin) {
+    webkit_web_view_reload_bypass_cache(webView_);
+  } else {
+    webkit_web_view_reload(webView_);
+  }
 }
 
 void WebKitWebViewEngine::startLoadTimer(double seconds) {
@@ -397,6 +467,58 @@ gboolean WebKitWebViewEngine::onPermissionRequest(WebKitWebView*, WebKitPermissi
   return TRUE;
 }
 
+gboolean WebKitWebViewEngine::onContextMenu(WebKitWebView*, WebKitContextMenu* menu,
+                                            WebKitHitTestResult*, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  curateContextMenu(
+      menu, self->contextMenu_, self->shared_->options.developerTools,
+      [weak = self->weak_from_this()](std::function<void()> action) {
+        if (auto engine = weak.lock()) {
+          engine->post([action = std::move(action)](WebKitWebViewEngine&) { action(); });
+        }
+      });
+  return FALSE;  // show it
+}
+
+void WebKitWebViewEngine::setContextMenuActions(platform::ContextMenuActions actions) {
+  contextMenu_ = std::move(actions);
+}
+
+WebKitWebViewEngine* WebKitWebViewEngine::of(WebKitWebView* view) {
+  return view ? static_cast<WebKitWebViewEngine*>(g_object_get_data(G_OBJECT(view), kEngineKey))
+              : nullptr;
+}
+
+void WebKitWebViewEngine::takeDownload(WebKitDownload* download) {
+  const auto& options = shared_->options;
+  const auto page = url();
+  if (!page || !options.isStorefrontPage || !options.isStorefrontPage(*page)) {
+    webkit_download_cancel(download);
+    return;
+  }
+  auto* state = new Download{weak_from_this(),
+                             options.downloadDirectory.empty()
+                                 ? defaultDownloadDirectory()
+                                 : std::filesystem::path(options.downloadDirectory),
+                             {},
+                             false};
+  // The state goes with the last of the download's handlers, when the download goes.
+  g_signal_connect_data(
+      download, "decide-destination", G_CALLBACK(onDecideDestination), state,
+      [](gpointer data, GClosure*) { delete static_cast<Download*>(data); }, GConnectFlags{});
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), state);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), state);
+}
+
+void WebKitWebViewEngine::notifyDownload(const platform::FinishedDownload& download) {
+  downloadObservers_.notify(download);
+}
+
+platform::Observation WebKitWebViewEngine::observeDownloads(
+    std::function<void(const platform::FinishedDownload&)> onFinished) {
+  return downloadObservers_.add(std::move(onFinished));
+}
+
 platform::Observation WebKitWebViewEngine::observeURL(std::function<void()> onChange) {
   return urlObservers_.add(std::move(onChange));
 }
@@ -474,6 +596,15 @@ bool WebKitWebViewEngine::isHidden() const {
 
 bool WebKitWebViewEngine::becomeFirstResponder() {
   return gtk_widget_grab_focus(widget());
+}
+
+double WebKitWebViewEngine::pageZoom() const {
+  return webkit_web_view_get_zoom_level(webView_);
+}
+
+void WebKitWebViewEngine::setPageZoom(double zoom) {
+  if (!(zoom > 0) || !std::isfinite(zoom)) return;
+  webkit_web_view_set_zoom_level(webView_, zoom);
 }
 
 }  // namespace veranto::webkit

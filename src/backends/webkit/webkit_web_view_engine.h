@@ -29,6 +29,9 @@ struct WebKitShared {
   WebKitWebView* warmView = nullptr;
   WebKitUserContentManager* warmManager = nullptr;
   void dropWarmView();
+  // Hands each download of the session to the engine of its web view; one without an
+  // engine (or without a view) is refused.
+  void routeDownloads();
 
   // Owns one reference to each object.
   WebKitShared() = default;
@@ -64,11 +67,14 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
   std::optional<base::Url> url() const override;
   bool canGoBack() const override;
   void goBack() override;
+  void reload(platform::ReloadKind kind) override;
   platform::Observation observeURL(std::function<void()> onChange) override;
   platform::Observation observeLoadFailures(
       std::function<void(const platform::LoadFailure&)> onFailure) override;
   platform::Observation observeWebProcessTermination(
       std::function<void(platform::WebProcessTermination)> onTermination) override;
+  platform::Observation observeDownloads(
+      std::function<void(const platform::FinishedDownload&)> onFinished) override;
   void evaluateJavaScript(const std::string& source,
                           std::function<void(std::optional<platform::ScriptValue>,
                                              std::optional<platform::ScriptError>)>
@@ -83,6 +89,16 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
   void setHidden(bool hidden) override;
   bool isHidden() const override;
   bool becomeFirstResponder() override;
+  double pageZoom() const override;
+  void setPageZoom(double zoom) override;
+  void setContextMenuActions(platform::ContextMenuActions actions) override;
+
+  // A download that the view's page started (the network session's handler hands each one
+  // to the engine of its view): saved when the page is a storefront page, else refused.
+  void takeDownload(WebKitDownload* download);
+  void notifyDownload(const platform::FinishedDownload& download);
+  // The engine of a web view made by an engine, or null.
+  static WebKitWebViewEngine* of(WebKitWebView* view);
 
   // gtk::NativeWidget
   GtkWidget* widget() override { return GTK_WIDGET(webView_); }
@@ -116,6 +132,8 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                       gpointer self);
+  static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*,
+                                gpointer self);
   static gboolean onLoadTimeout(gpointer self);
   static gboolean onDeliverEvents(gpointer self);
 
@@ -135,6 +153,8 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
   platform::ObserverList<> urlObservers_;
   platform::ObserverList<const platform::LoadFailure&> failureObservers_;
   platform::ObserverList<platform::WebProcessTermination> terminationObservers_;
+  platform::ObserverList<const platform::FinishedDownload&> downloadObservers_;
+  platform::ContextMenuActions contextMenu_;
 };
 
 }  // namespace veranto::webkit

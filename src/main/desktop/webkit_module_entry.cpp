@@ -40,6 +40,9 @@ veranto::webkit::WebKitModuleOptions optionsForTheApp() {
     }
     check(kind, std::move(answer));
   };
+#if defined(VERANTO_DEVELOPER_TOOLS)
+  options.developerTools = true;
+#endif
   return options;
 }
 
