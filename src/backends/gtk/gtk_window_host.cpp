@@ -9,6 +9,7 @@
 
 #include "backends/gtk/css.h"
 #include "backends/gtk/renderer.h"
+#include "backends/gtk/view_accessibility.h"
 #include "backends/gtk/view_widget.h"
 #include "ui/alert_controller.h"
 #include "ui/view_controller.h"
@@ -62,6 +63,8 @@ GtkWindowHost::GtkWindowHost(GtkApplication* application) {
   gtk_stack_set_vhomogeneous(stack_, TRUE);
   gtk_stack_set_interpolate_size(stack_, FALSE);
   gtk_overlay_set_child(overlay_, GTK_WIDGET(stack_));
+  markUnnamedContainer(GTK_ACCESSIBLE(overlay_));
+  markUnnamedContainer(GTK_ACCESSIBLE(stack_));
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
   transitionHandler_ = g_signal_connect(stack_, "notify::transition-running",
                                         G_CALLBACK(&GtkWindowHost::onTransitionRunning), this);
@@ -151,7 +154,7 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ui::ViewController>& root, do
   GtkWidget* old = currentPage();
   GtkWidget* page =
       root ? Renderer::makePage(root->view()) : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_stack_add_child(stack_, page);
+  markUnnamedContainer(GTK_ACCESSIBLE(gtk_stack_add_child(stack_, page)));
 
   const guint ms = duration > 0 ? static_cast<guint>(std::lround(duration * 1000)) : 0;
   if (ms == 0 || old == nullptr) {

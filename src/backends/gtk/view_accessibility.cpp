@@ -34,6 +34,10 @@ GtkAccessibleRole accessibleRoleFor(const ui::View& view) {
   return GTK_ACCESSIBLE_ROLE_GROUP;
 }
 
+void markUnnamedContainer(GtkAccessible* accessible) {
+  gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+}
+
 void refreshAccessibility(GtkWidget* widget) {
   auto view = viewOf(widget);
   if (!view) return;

@@ -369,10 +369,17 @@ void refreshScrollPolicy(GtkWidget* widget) {
   auto* scroll = dynamic_cast<ui::ScrollView*>(viewOf(widget).get());
   if (!state || !scroll || !state->scrolled) return;
   // Vertical only; without an indicator the content still scrolls.
-  gtk_scrolled_window_set_policy(
-      GTK_SCROLLED_WINDOW(state->scrolled), GTK_POLICY_NEVER,
-      scroll->showsVerticalScrollIndicator() ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
-  gtk_scrolled_window_set_kinetic_scrolling(GTK_SCROLLED_WINDOW(state->scrolled), TRUE);
+  GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(state->scrolled);
+  const bool indicator = scroll->showsVerticalScrollIndicator();
+  gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER,
+                                 indicator ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+  // A scroll bar that is never shown is nothing to assistive technology either.
+  for (GtkWidget* bar : {gtk_scrolled_window_get_hscrollbar(scrolled),
+                         gtk_scrolled_window_get_vscrollbar(scrolled)}) {
+    const bool shown = indicator && bar == gtk_scrolled_window_get_vscrollbar(scrolled);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_STATE_HIDDEN, !shown, -1);
+  }
+  gtk_scrolled_window_set_kinetic_scrolling(scrolled, TRUE);
 }
 
 void refreshWebContent(GtkWidget* widget) {

@@ -27,8 +27,9 @@ constexpr unsigned kPollMs = 50;
 
 const std::vector<std::string>& verbsWithArgument() {
   static const std::vector<std::string> verbs = {
-      "timeout", "wait-root", "wait-text",  "wait-alert",    "tap", "alert-button",     "web-wait",
-      "web-run", "sleep",     "screenshot", "answer-prompt", "say", "screenshot-prompt"};
+      "timeout",       "wait-root", "wait-text",         "wait-alert", "tap",
+      "alert-button",  "web-wait",  "web-run",           "sleep",      "screenshot",
+      "answer-prompt", "say",       "screenshot-prompt", "wait-file"};
   return verbs;
 }
 
@@ -308,6 +309,9 @@ Automation::Step Automation::run(const Command& command) {
   if (verb == "sleep") {
     return monotonicSeconds() - stepStarted_ >= std::strtod(arg.c_str(), nullptr) ? Step::done
                                                                                   : Step::again;
+  }
+  if (verb == "wait-file") {
+    return g_file_test(arg.c_str(), G_FILE_TEST_EXISTS) ? Step::done : Step::again;
   }
   if (verb == "say") {
     std::printf("automation: %s\n", arg.c_str());

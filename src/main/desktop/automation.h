@@ -28,6 +28,7 @@
 //   screenshot-prompt FILE CAPTION
 //                            the same of the permission prompt's window, once one is up
 //   say TEXT                 prints "automation: TEXT" on stdout, for the driving script
+//   wait-file PATH           until PATH exists: the driving script's go-ahead
 //   quit                     quits the app
 //
 // A wait that runs out, or a command that finds nothing to act on, stops the script with
