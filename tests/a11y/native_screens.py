@@ -391,7 +391,7 @@ def run(args, work):
         pid = wait_for("the app's process", lambda: child_pid(session.app.pid))
         window = screen_window(pid, "You're offline")
         save("offline", window)
-        check_tree(window, ["You're offline", "THIS PHONE", "Device", "How to get back online",
+        check_tree(window, ["You're offline", "THIS COMPUTER", "Device", "How to get back online",
                             "Powered by Halvik Group"], "offline")
         focus_window(pid)
         tab_to(Atspi, window, "Try again")
