@@ -47,10 +47,64 @@ bool isAcceptableHost(const char* host) {
   return !hasColon || g_hostname_is_ip_address(host);
 }
 
-std::optional<std::string> optionalText(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  return std::string(text);
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+// A web engine keeps a '%' that starts no escape as it is ("/sale?off=50%"); GUri refuses
+// it. Such a '%' is escaped for GUri and put back in what the URL reports. GUri keeps
+// every "%25" outside the host in order (it decodes none, and a host holding a '%' is
+// refused), so the n-th "%25" of any part it prints is the n-th of the escaped text.
+class StrayPercents {
+ public:
+  explicit StrayPercents(std::string_view text) {
+    escaped_.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      escaped_ += text[i];
+      if (text[i] != '%') continue;
+      const bool escape = i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
+      if (!escape) {
+        escaped_ += "25";
+        inserted_.push_back(true);
+      } else if (text[i + 1] == '2' && text[i + 2] == '5') {
+        inserted_.push_back(false);
+      }
+    }
+  }
+
+  const std::string& escaped() const { return escaped_; }
+
+  // Reads the parts GUri printed in the order of the text: each gets its own '%' back.
+  class Reader {
+   public:
+    explicit Reader(const StrayPercents& percents) : inserted_(percents.inserted_) {}
+    std::string restore(std::string_view part) {
+      std::string out;
+      out.reserve(part.size());
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part.substr(i, 3) == "%25" && next_ < inserted_.size()) {
+          // Unless GUri's decoding of a neighbour ("%%41" gives "%25A") would make it start
+          // an escape: then it stays escaped, which means the same.
+          const bool startsEscape =
+              i + 4 < part.size() && isHexDigit(part[i + 3]) && isHexDigit(part[i + 4]);
+          out += inserted_[next_++] && !startsEscape ? "%" : "%25";
+          i += 2;
+        } else {
+          out += part[i];
+        }
+      }
+      return out;
+    }
+
+   private:
+    const std::vector<bool>& inserted_;
+    std::size_t next_ = 0;
+  };
+
+ private:
+  std::string escaped_;
+  std::vector<bool> inserted_;  // for each "%25" of escaped_: added here
+};
 
 }  // namespace
 
@@ -68,7 +122,8 @@ std::optional<Url> Url::parse(std::string_view text) {
   for (unsigned char c : text) {
     if (c <= 0x20 || c == 0x7F) return std::nullopt;
   }
-  std::string input(text);
+  const StrayPercents percents(text);
+  const std::string& input = percents.escaped();
   GError* error = nullptr;
   UriPtr uri(g_uri_parse(input.c_str(), G_URI_FLAGS_ENCODED, &error));
   if (!uri) {
@@ -77,7 +132,7 @@ std::optional<Url> Url::parse(std::string_view text) {
   }
   Url url;
   GString_ normalised(g_uri_to_string(uri.get()));
-  url.text_ = normalised ? normalised.get() : input;
+  url.text_ = StrayPercents::Reader(percents).restore(normalised ? normalised.get() : input);
   url.scheme_ = toLower(g_uri_get_scheme(uri.get()));
   const char* host = g_uri_get_host(uri.get());
   if (host != nullptr && *host != '\0') {
@@ -89,15 +144,18 @@ std::optional<Url> Url::parse(std::string_view text) {
   }
   int port = g_uri_get_port(uri.get());
   if (port >= 0) url.port_ = port;
-  url.userInfo_ = optionalText(g_uri_get_userinfo(uri.get()));
+  StrayPercents::Reader parts(percents);
+  if (const char* userInfo = g_uri_get_userinfo(uri.get())) url.userInfo_ = parts.restore(userInfo);
   // A web engine ends the authority of an http(s) URL at a backslash, so it reads
   // "https://evil.example\@shop.example/" as a page on evil.example while GUri sees the
   // user "evil.example\" on shop.example: two readings of one text are no URL at all.
   if (url.userInfo_ && url.userInfo_->find('\\') != std::string::npos) return std::nullopt;
   const char* rawPath = g_uri_get_path(uri.get());
+  std::string path = parts.restore(rawPath);
+  // Decoding reads a stray '%' and its escaped form alike: from the escaped path.
   GString_ decoded(g_uri_unescape_string(rawPath, nullptr));
-  url.path_ = decoded ? decoded.get() : rawPath;
-  url.query_ = optionalText(g_uri_get_query(uri.get()));
+  url.path_ = decoded ? std::string(decoded.get()) : std::move(path);
+  if (const char* query = g_uri_get_query(uri.get())) url.query_ = parts.restore(query);
   return url;
 }
 
@@ -139,8 +197,9 @@ std::vector<QueryItem> Url::queryItems() const {
     std::size_t eq = pair.find('=');
     std::string name(pair.substr(0, eq));
     std::string value(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
-    GString_ n(g_uri_unescape_string(name.c_str(), nullptr));
-    GString_ v(g_uri_unescape_string(value.c_str(), nullptr));
+    // A stray '%' is read as itself, escapes beside it as ever.
+    GString_ n(g_uri_unescape_string(StrayPercents(name).escaped().c_str(), nullptr));
+    GString_ v(g_uri_unescape_string(StrayPercents(value).escaped().c_str(), nullptr));
     items.push_back({n ? n.get() : name, v ? v.get() : value});
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);

@@ -22,7 +22,9 @@ struct QueryItem {
 //   Url::build("https", "shop.example", std::nullopt, "/api", {{"platform", "ios"}});
 class Url {
  public:
-  // nullopt for anything that is not an absolute URL (no scheme, bad syntax, bad escapes).
+  // nullopt for anything that is not an absolute URL (no scheme, bad syntax, spaces or
+  // control characters, a host that is no host). A '%' that starts no escape is kept as
+  // itself, as web engines keep it ("/sale?off=50%").
   static std::optional<Url> parse(std::string_view text);
   static std::optional<Url> build(const std::string& scheme, const std::string& host,
                                   std::optional<int> port, const std::string& path,

@@ -88,6 +88,61 @@ TEST(Color, FromHexIsByteOver255) {
 namespace veranto::base {
 namespace {
 
+// A '%' that starts no escape stays as the engine reports it, in the text, the path and
+// the query; escapes around it are read as ever.
+TEST(Url, KeepsAPercentSignThatStartsNoEscape) {
+  struct Case {
+    const char* text;
+    const char* string;
+    const char* path;
+    std::vector<QueryItem> query;
+  };
+  const Case cases[] = {
+      {"https://shop.example/sale?off=50%",
+       "https://shop.example/sale?off=50%",
+       "/sale",
+       {{"off", "50%"}}},
+      {"https://shop.example/p/50%off", "https://shop.example/p/50%off", "/p/50%off", {}},
+      {"https://shop.example/search#q=100%", "https://shop.example/search#q=100%", "/search", {}},
+      {"https://shop.example/%", "https://shop.example/%", "/%", {}},
+      {"https://shop.example/a%4", "https://shop.example/a%4", "/a%4", {}},
+      {"https://shop.example/a%g1%20b", "https://shop.example/a%g1%20b", "/a%g1 b", {}},
+      // Real escapes of '%' itself stay escapes, before and after a stray one.
+      {"https://shop.example/50%25%?x=%25%&y=%",
+       "https://shop.example/50%25%?x=%25%&y=%",
+       "/50%%",
+       {{"x", "%%"}, {"y", "%"}}},
+      {"https://us%er@shop.example/", "https://us%er@shop.example/", "/", {}},
+      // GUri decodes "%41" to "A": a stray '%' before it would then start an escape, so it
+      // prints escaped and means the same.
+      {"https://shop.example/p%%%41", "https://shop.example/p%%A", "/p%%A", {}},
+      {"https://shop.example/p%%41%41", "https://shop.example/p%25AA", "/p%AA", {}},
+      {"HTTPS://Shop.Example:8443/p%/q?%#%",
+       "https://Shop.Example:8443/p%/q?%#%",
+       "/p%/q",
+       {{"%", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto url = Url::parse(c.text);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->string(), c.string);
+    EXPECT_EQ(toLower(url->host().value_or("")), "shop.example");
+    EXPECT_EQ(url->path(), c.path);
+    EXPECT_EQ(url->queryItems(), c.query);
+    auto again = Url::parse(url->string());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->string(), url->string());
+  }
+  // In the host, the port or the scheme a '%' is no part of a URL for the engine either.
+  for (const char* text :
+       {"https://shop%.example/", "https://shop.example%/", "https://sh%op.example/",
+        "https://shop.example:44%/", "http%s://shop.example/",
+        "https://evil.example\\%@shop.example/", "https://shop.example/%\n"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+  }
+}
+
 // An escape in the host that decodes to a delimiter would make the URL print back as
 // another URL than the one classified: such a URL is refused.
 TEST(Url, RefusesHostsWhoseEscapesDecodeToDelimiters) {

@@ -169,6 +169,11 @@ TEST_F(StoreTest, OnlyStorefrontPagesWriteStoreLoadedAndBecomeTheRecoveryTarget)
       {"https://eu.shop.example/category/shoes", true},
       {"https://SHOP.Example/cart", true},  // hosts compare without case
       {"http://shop.example/plain", true},  // the scheme does not matter
+      // A '%' that starts no escape, kept by the engine as it is.
+      {"https://shop.example/sale?off=50%", true},
+      {"https://shop.example/p/50%off", true},
+      {"https://shop.example/search#q=100%", true},
+      {"https://shop.example/offline.html?off=5%", false},
       {"https://shop.example/offline.html", false},
       {"https://shop.example/assets/xoffline.html5", false},
       {"app://localhost/offline.html", false},
@@ -498,6 +503,7 @@ TEST_F(StoreTest, OnlyTheOpenNetworkSettingsActionFromATrustedPageOpensSettings)
       {"the offline page", kOffline, openSettingsBody(), true},
       {"a localhost page", "http://localhost:3000/dev", openSettingsBody(), true},
       {"a 127.0.0.1 page", "http://127.0.0.1/x", openSettingsBody(), true},
+      {"a stray percent sign", "https://shop.example/p/50%off?x=1%#y%", openSettingsBody(), true},
       {"other keys are ignored", "https://shop.example/",
        ScriptValue::dictionary({{"action", ScriptValue::text("openNetworkSettings")},
                                 {"from", ScriptValue::number(2)}}),

@@ -59,7 +59,9 @@ class StoreOnWebKitTest : public ::testing::Test {
   }
 
   void show(const std::string& url) {
-    engine->load(platform::WebRequest{*base::Url::parse(url)});
+    auto parsed = base::Url::parse(url);
+    ASSERT_TRUE(parsed) << url;
+    engine->load(platform::WebRequest{*parsed});
     ASSERT_TRUE(waitForPage(*engine, url)) << url;
   }
 
@@ -212,6 +214,26 @@ TEST_F(StoreOnWebKitTest, OnlyTheStoresOwnPagesOpenFromOutside) {
 
   forwarder.openURLContexts(nullptr, {{*base::Url::parse(store.url("/sale"))}});
   ASSERT_TRUE(waitForPage(*engine, store.url("/sale")));
+}
+
+// The engine keeps a '%' that starts no escape as it is in the URL it reports: such a
+// page is still the store's, recorded as loaded and trusted with the message channel.
+TEST_F(StoreOnWebKitTest, APageWithAStrayPercentSignIsTheStoresOwn) {
+  store.page("/sale", "<title>sale</title>");
+  store.page("/p/50%off", "<title>half</title>");
+  open();
+  for (const std::string path : {"/sale?off=50%", "/sale#q=100%", "/p/50%off"}) {
+    SCOPED_TRACE(path);
+    world.defaults().values.erase("store_loaded");
+    const int opened = static_cast<int>(world.system().openedURLs.size());
+    show(store.url(path));
+    ASSERT_TRUE(engine->url());
+    EXPECT_EQ(engine->url()->string(), store.url(path));
+    EXPECT_TRUE(world.defaults().boolValue("store_loaded").value_or(false));
+    evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
+    ASSERT_TRUE(spinUntil(
+        [&] { return static_cast<int>(world.system().openedURLs.size()) == opened + 1; }));
+  }
 }
 
 }  // namespace
