@@ -2,10 +2,14 @@
 
 #include "backends/curl/curl_http_client.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -404,6 +408,72 @@ TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
     EXPECT_FALSE(outcome->reply.statusCode);
   }
   EXPECT_TRUE(server.heads().empty());
+}
+
+// The phone's platform blocks plain http: a request sent over https may be redirected to
+// another https address but never to http. One sent over http (a loopback development
+// store) may go to either.
+TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
+  std::string pem;
+  auto tls = makeSelfSignedTlsServer("IP:127.0.0.1", &pem);
+  char caFile[] = "/tmp/veranto-curl-ca-XXXXXX";
+  const int fd = ::mkstemp(caFile);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, pem.data(), pem.size()), static_cast<ssize_t>(pem.size()));
+  ::close(fd);
+  client = std::make_unique<curl::CurlHttpClient>(curl::CurlHttpClient::Options{caFile});
+
+  std::atomic<int> plainArrivals = 0;
+  std::atomic<int> plainPort = 0, tlsPort = 0;
+  auto redirects = [&](httplib::Server& s) {
+    s.Get("/arrived", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("arrived", "text/plain");
+    });
+    s.Get("/to-http", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + "/plain-arrived");
+    });
+    s.Get("/to-https", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("https://127.0.0.1:" + std::to_string(tlsPort) + "/arrived");
+    });
+  };
+  LoopbackHttpServer secure([&](httplib::Server& s, Flag&) { redirects(s); }, std::move(tls));
+  LoopbackHttpServer plain([&](httplib::Server& s, Flag&) {
+    redirects(s);
+    s.Get("/plain-arrived", [&](const httplib::Request&, httplib::Response& res) {
+      ++plainArrivals;
+      res.set_content("arrived", "text/plain");
+    });
+  });
+  plainPort = plain.port();
+  tlsPort = secure.port();
+
+  struct Case {
+    const char* scheme;
+    int port;
+    const char* path;
+    bool arrives;
+  };
+  const Case cases[] = {
+      {"https", secure.port(), "/arrived", true},  {"https", secure.port(), "/to-https", true},
+      {"https", secure.port(), "/to-http", false}, {"http", plain.port(), "/to-http", true},
+      {"http", plain.port(), "/to-https", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scheme) + " " + c.path);
+    const int before = plainArrivals;
+    auto outcome = fetch(get(loopbackUrl(c.port, c.path, {}, c.scheme)));
+    ASSERT_TRUE(outcome);
+    if (c.arrives) {
+      EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+      EXPECT_EQ(outcome->reply.statusCode, 200);
+      EXPECT_EQ(outcome->reply.body, "arrived");
+    } else {
+      EXPECT_TRUE(outcome->reply.error);
+      EXPECT_FALSE(outcome->reply.body);
+      EXPECT_EQ(plainArrivals, before) << "the plain http address was asked";
+    }
+  }
+  ::unlink(caFile);
 }
 
 TEST_F(CurlHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -57,7 +59,8 @@ struct Freer {
 
 }  // namespace
 
-std::unique_ptr<httplib::Server> makeSelfSignedTlsServer(const std::string& subjectAltName) {
+std::unique_ptr<httplib::Server> makeSelfSignedTlsServer(const std::string& subjectAltName,
+                                                         std::string* certificatePem) {
   std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>> key(EVP_EC_gen("P-256"));
   std::unique_ptr<X509, Freer<X509, X509_free>> cert(X509_new());
   if (!key || !cert) throw std::runtime_error("no key or certificate");
@@ -80,6 +83,15 @@ std::unique_ptr<httplib::Server> makeSelfSignedTlsServer(const std::string& subj
   X509_add_ext(cert.get(), extension, -1);
   X509_EXTENSION_free(extension);
   if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("no sign");
+  if (certificatePem != nullptr) {
+    std::unique_ptr<BIO, Freer<BIO, BIO_free_all>> pem(BIO_new(BIO_s_mem()));
+    char* data = nullptr;
+    if (!pem || PEM_write_bio_X509(pem.get(), cert.get()) != 1) {
+      throw std::runtime_error("no PEM");
+    }
+    const long size = BIO_get_mem_data(pem.get(), &data);
+    certificatePem->assign(data, static_cast<std::size_t>(size));
+  }
   // The server's TLS context takes its own references.
   return std::make_unique<httplib::SSLServer>(cert.get(), key.get());
 }

@@ -53,8 +53,10 @@ class LoopbackHttpServer {
 };
 
 // An HTTPS server whose certificate is self-signed, for `subjectAltName` ("DNS:name" or
-// "IP:address").
-std::unique_ptr<httplib::Server> makeSelfSignedTlsServer(const std::string& subjectAltName);
+// "IP:address"). The certificate in PEM goes to `certificatePem` when given, for a client
+// that is to trust it.
+std::unique_ptr<httplib::Server> makeSelfSignedTlsServer(const std::string& subjectAltName,
+                                                         std::string* certificatePem = nullptr);
 
 // Accepts connections one after another and hands each to `handler` on the server's
 // thread; the connection is closed when the handler returns.

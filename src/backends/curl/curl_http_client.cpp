@@ -108,7 +108,7 @@ std::string describe(CURLcode code, const char* detail) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
+CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {
   globalInitOnce();
 }
 
@@ -191,29 +191,37 @@ HttpReply CurlHttpClient::perform(Worker& worker, const HttpRequest& request) {
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) return failure("libcurl could not create a transfer");
 
+  // The phone's platform blocks plain http: https never gives way to it.
+  const char* redirectProtocols = request.url.scheme() == "https" ? "https" : "http,https";
   Body body;
   char detail[CURL_ERROR_SIZE] = {};
   CURL* e = easy.get();
   // Every option must take, or the request is not sent: a verification setting that did not
   // apply must never mean an unverified connection.
-  bool configured = curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_URL, request.url.string().c_str()) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_SSLVERSION,
-                                     static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                                     timeoutMilliseconds(request.timeoutSeconds)) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                                     static_cast<curl_off_t>(kMaxReplyBodyBytes)) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody) == CURLE_OK &&
-                    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+  bool configured =
+      curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_URL, request.url.string().c_str()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) ==
+          CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutSeconds)) ==
+          CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBodyBytes)) ==
+          CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+  if (configured && !options_.certificateAuthorities.empty()) {
+    configured =
+        curl_easy_setopt(e, CURLOPT_CAINFO, options_.certificateAuthorities.c_str()) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+  }
   if (configured) {
     if (request.method == "GET") {
       configured = curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/http_client.h"
@@ -22,9 +23,12 @@ namespace veranto::curl {
 // - Method and headers go out exactly as given; libcurl adds only Host (and "Accept: */*"
 //   when the request has no Accept of its own), never a User-Agent or an "Expect:".
 //   A method or header holding a control character is refused with an error.
-// - Only http and https, also for redirects. Redirects are followed, as the phone's shared
-//   session does, up to kMaxRedirects; more end in an error.
-// - TLS certificates and host names are always verified, TLS 1.2 at least.
+// - Only http and https. Redirects are followed, as the phone's shared session does, up to
+//   kMaxRedirects; more end in an error. A request sent over https is never redirected
+//   to plain http (the phone's platform blocks plain http); one sent over http (a
+//   loopback development server) may go to either.
+// - TLS certificates and host names are always verified, TLS 1.2 at least, against the
+//   system's certificate authorities or those of Options::certificateAuthorities.
 // - Nothing is cached, so both cache policies behave alike.
 //
 // The reply: on success the status code and the body (empty when the server sent none).
@@ -39,7 +43,13 @@ class CurlHttpClient final : public platform::HttpClient {
  public:
   static constexpr long kMaxRedirects = 5;
 
-  CurlHttpClient();
+  struct Options {
+    // A PEM file of the only certificate authorities to trust; empty: the system's.
+    std::string certificateAuthorities;
+  };
+
+  CurlHttpClient() : CurlHttpClient(Options{}) {}
+  explicit CurlHttpClient(Options options);
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -55,6 +65,7 @@ class CurlHttpClient final : public platform::HttpClient {
   platform::HttpReply perform(Worker& worker, const platform::HttpRequest& request);
   void joinFinishedLocked();
 
+  const Options options_;
   std::mutex mutex_;
   std::list<Worker> workers_;  // guarded by mutex_; list nodes stay put while threads run
   std::atomic<bool> stopping_ = false;
