@@ -340,5 +340,45 @@ TEST_F(DesktopPermissionsTest, TheSettingsPageShowsAndChangesTheAnswersAndReturn
   EXPECT_EQ(closed, 1);
 }
 
+
+// The prompt over a phone-sized window: inside it with room on both sides, in the native
+// screens' font, its default button filled with the app's accent.
+TEST_F(DesktopPermissionsTest, ThePromptFitsAPhoneSizedWindowInTheAppsLook) {
+  const base::Color accent = base::Color::fromHex(0x4F46E5);
+  prompter().setAccentColor(accent);
+  bool answered = false;
+  prompter().ask(DesktopPermission::location, [&](bool) { answered = true; });
+  GtkWindow* prompt = prompter().currentPrompt();
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_TRUE(iterateUntil(
+      [&] {
+        return gtk_widget_get_mapped(GTK_WIDGET(prompt)) &&
+               !gtktest::Picture::of(GTK_WIDGET(prompt)).empty();
+      },
+      5.0));
+  const int width = gtk_widget_get_width(GTK_WIDGET(prompt));
+  EXPECT_LE(width, 390 - 32) << "a phone-sized window is 390 wide";
+  EXPECT_GT(width, 200);
+
+  GtkWidget* allow = findButton(GTK_WIDGET(prompt), "Allow");
+  ASSERT_NE(allow, nullptr);
+  graphene_rect_t bounds{};
+  ASSERT_TRUE(gtk_widget_compute_bounds(allow, GTK_WIDGET(prompt), &bounds));
+  auto picture = gtktest::Picture::of(GTK_WIDGET(prompt));
+  const auto fill = picture.at(static_cast<int>(bounds.origin.x + 6),
+                               static_cast<int>(bounds.origin.y + bounds.size.height / 2));
+  EXPECT_TRUE(gtktest::near(fill, accent, 3)) << gtktest::describe(fill);
+  // The title in the native screens' font.
+  GtkWidget* title = gtk_widget_get_first_child(gtk_window_get_child(prompt));
+  ASSERT_TRUE(GTK_IS_LABEL(title));
+  const PangoFontDescription* font =
+      pango_context_get_font_description(gtk_widget_get_pango_context(title));
+  EXPECT_STREQ(pango_font_description_get_family(font), "Inter");
+  EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_SEMIBOLD);
+
+  ASSERT_TRUE(press("Don't Allow"));
+  EXPECT_TRUE(answered);
+}
+
 }  // namespace
 }  // namespace veranto

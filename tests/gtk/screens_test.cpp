@@ -16,6 +16,7 @@
 #include "ui/button.h"
 #include "ui/gradient_view.h"
 #include "ui/label.h"
+#include "ui/scroll_view.h"
 #include "window_fixture.h"
 
 using namespace veranto;
@@ -165,6 +166,55 @@ TEST_F(ScreensTest, OfflineWithItsDetails) {
   ASSERT_NE(retry, nullptr);
   const ui::Rect r = windowFrame(*retry);
   EXPECT_TRUE(near(picture().at(r.x() + 8, r.midY()), Brand::indigo, 3));
+}
+
+// Scrolled to the end, a screen's scroll content shows its last part whole above the action
+// bar, with the content's bottom inset below it: nothing is clipped under the bar.
+class ScrolledToTheEndTest : public ScreensTest {
+ protected:
+  void expectLastPartAboveTheBar(const std::shared_ptr<ui::ViewController>& screen) {
+    show(screen);
+    ui::View& root = *screen->view();
+    auto* scroll =
+        static_cast<ui::ScrollView*>(find(root, [](ui::View& v) { return v.isScrollView(); }));
+    ASSERT_NE(scroll, nullptr);
+    ui::View* bar = find(root, [](ui::View& v) { return v.shadowOpacity() == 0.08; });
+    ASSERT_NE(bar, nullptr) << "the action bar";
+    // The content holds one stack; its last arranged view is the note.
+    ASSERT_EQ(scroll->contentView()->subviews().size(), 1u);
+    ui::View& stack = *scroll->contentView()->subviews().front();
+    ASSERT_FALSE(stack.subviews().empty());
+    ui::View& last = *stack.subviews().back();
+
+    GtkWidget* scrolled = gtk_widget_get_first_child(widgetOf(*scroll));
+    ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scrolled));
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    gtk_adjustment_set_value(v, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
+    ASSERT_TRUE(gtktest::nextFrame(GTK_WIDGET(host->window())));
+    gtktest::nextFrame(GTK_WIDGET(host->window()));
+
+    const ui::Rect note = windowFrame(last);
+    const ui::Rect barFrame = windowFrame(*bar);
+    const auto& pin = stack.layout().pin(ui::Edge::bottom);
+    const double inset = pin ? pin->constant : 0;
+    EXPECT_LE(note.maxY() + inset, barFrame.minY() + 0.5)
+        << "the last part ends at " << note.maxY() << ", the bar starts at " << barFrame.minY();
+    // Its bottom edge is drawn, rounded corners and all: its colour just inside the bottom
+    // edge, and not in the very corner.
+    auto p = picture();
+    const auto inside = p.at(note.midX(), note.maxY() - 2);
+    EXPECT_TRUE(near(inside, last.backgroundColor(), 3)) << describe(inside);
+    const auto corner = p.at(note.x() + 1, note.maxY() - 1);
+    EXPECT_FALSE(near(corner, last.backgroundColor(), 3)) << "rounded: " << describe(corner);
+  }
+};
+
+TEST_F(ScrolledToTheEndTest, PermissionsShowsTheWholeNote) {
+  expectLastPartAboveTheBar(std::make_shared<app::PermissionsViewController>());
+}
+
+TEST_F(ScrolledToTheEndTest, OfflineShowsTheWholeNote) {
+  expectLastPartAboveTheBar(std::make_shared<app::OfflineViewController>());
 }
 
 // The permissions screen as the router's root, for the back step.

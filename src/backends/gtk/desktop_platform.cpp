@@ -59,6 +59,7 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
   std::filesystem::path record;
   if (!options.defaultsInMemory) record = defaults / "permissions.json";
   auto permissions = DesktopPermissionServices::make(queue, record);
+  permissions->prompter().setAccentColor(options.accentColor);
   platform->location = permissions->location();
   platform->camera = permissions->camera();
   platform->notifications = permissions->notifications();

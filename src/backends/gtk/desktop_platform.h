@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/color.h"
 #include "platform/platform.h"
 
 namespace veranto::gtk {
@@ -18,6 +20,8 @@ struct DesktopPlatformOptions {
   std::string defaultsFolder;
   // Defaults in memory only (tests that need no file).
   bool defaultsInMemory = false;
+  // The app's accent colour, for the permission prompts' buttons (GTK's look without one).
+  std::optional<base::Color> accentColor;
 };
 
 // The app's data folder: $VERANTO_DATA_DIR when set (runs from a build tree set it to

@@ -1,6 +1,11 @@
 #include "backends/gtk/permission_prompt.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
+
+#include "backends/gtk/css.h"
+#include "backends/gtk/text_layout.h"
 
 namespace veranto::gtk {
 namespace {
@@ -16,13 +21,38 @@ GtkWindow* parentWindow() {
   return nullptr;
 }
 
-GtkWidget* label(const std::string& text, const char* cssClass) {
+// The question's widest text column, and the margin around it.
+constexpr int kWidestText = 300;
+constexpr int kMargin = 20;
+// The least room kept between the question and the sides of the window it asks over.
+constexpr int kSideRoom = 16;
+
+std::string fontCss(double size, int weight) {
+  return "font-family: \"" + systemFontFamily() + "\"; font-size: " + std::to_string(size) +
+         "px; font-weight: " + std::to_string(weight) + ";";
+}
+
+// A text that wraps at the width the question gives it (not at a count of characters).
+GtkWidget* label(const std::string& text, const char* cssClass, const std::string& font) {
   GtkWidget* widget = gtk_label_new(text.c_str());
   gtk_label_set_wrap(GTK_LABEL(widget), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(widget), 36);
+  gtk_label_set_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
   gtk_label_set_justify(GTK_LABEL(widget), GTK_JUSTIFY_CENTER);
   gtk_widget_add_css_class(widget, cssClass);
+  setWidgetCss(widget, font);
   return widget;
+}
+
+// The text column's width: at most kWidestText, and narrow enough for the whole question
+// to fit inside `parent` with room on both sides.
+int textWidth(GtkWindow* parent) {
+  int width = kWidestText;
+  if (parent != nullptr) {
+    const int parentWidth = gtk_widget_get_width(GTK_WIDGET(parent));
+    if (parentWidth > 0) width = std::min(width, parentWidth - 2 * (kMargin + kSideRoom));
+  }
+  return std::max(width, 120);
 }
 
 }  // namespace
@@ -76,15 +106,19 @@ void PermissionPrompter::showNext() {
   gtk_window_set_modal(window_, TRUE);
   gtk_window_set_resizable(window_, FALSE);
   gtk_window_set_deletable(window_, TRUE);
-  if (GtkWindow* parent = parentWindow()) gtk_window_set_transient_for(window_, parent);
+  GtkWindow* parent = parentWindow();
+  // Transient and modal: window managers centre such a dialog over its parent (GTK gives
+  // a toplevel no position of its own).
+  if (parent) gtk_window_set_transient_for(window_, parent);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
-  gtk_widget_set_margin_top(box, 20);
+  gtk_widget_set_size_request(box, textWidth(parent), -1);
+  gtk_widget_set_margin_top(box, kMargin);
   gtk_widget_set_margin_bottom(box, 16);
-  gtk_widget_set_margin_start(box, 20);
-  gtk_widget_set_margin_end(box, 20);
-  gtk_box_append(GTK_BOX(box), label(title(current_->kind), "title-4"));
-  gtk_box_append(GTK_BOX(box), label(message(current_->kind), "dim-label"));
+  gtk_widget_set_margin_start(box, kMargin);
+  gtk_widget_set_margin_end(box, kMargin);
+  gtk_box_append(GTK_BOX(box), label(title(current_->kind), "title-4", fontCss(17, 600)));
+  gtk_box_append(GTK_BOX(box), label(message(current_->kind), "dim-label", fontCss(13.5, 400)));
 
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_set_homogeneous(GTK_BOX(buttons), TRUE);
@@ -92,6 +126,19 @@ void PermissionPrompter::showNext() {
   GtkWidget* dontAllow = gtk_button_new_with_label(kDontAllow);
   GtkWidget* allow = gtk_button_new_with_label(kAllow);
   gtk_widget_add_css_class(allow, "suggested-action");
+  const std::string buttonFont = fontCss(14, 600);
+  if (accent_) {
+    const std::string accent = cssColor(*accent_);
+    setWidgetCss(allow, buttonFont + "background: " + accent +
+                            "; color: white; border: none; border-radius: 12px; min-height: 38px;"
+                            " box-shadow: none;");
+    setWidgetCss(dontAllow, buttonFont + "background: white; color: " + accent +
+                                "; border: 1.5px solid " + accent +
+                                "; border-radius: 12px; min-height: 38px; box-shadow: none;");
+  } else {
+    setWidgetCss(allow, buttonFont);
+    setWidgetCss(dontAllow, buttonFont);
+  }
   g_signal_connect(dontAllow, "clicked", G_CALLBACK(onDontAllow), this);
   g_signal_connect(allow, "clicked", G_CALLBACK(onAllow), this);
   allowButton_ = allow;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/components/brand.h"
 #include "app/services/singletons.h"
 #include "app/services/store_config.h"
 #include "backends/gtk/dark_variant.h"
@@ -132,6 +133,7 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
   forceLightModeSettings();
   DesktopPlatformOptions options;
+  options.accentColor = app::Brand::indigo;
   options.bundlePath = self->bundlePath_;
   self->platform_ = makeDesktopPlatform(options);
   platform::Platform::install(self->platform_);
