@@ -8,8 +8,8 @@
 
 namespace veranto::gtk {
 
-// The pictures behind ui::Image names: the app's own assets (SVG files in the data
-// folder's assets/, drawn for this app) and the phone's system symbols, each mapped to
+// The pictures behind ui::Image names: the app's own assets (its SVG files, src/app/assets,
+// copied into the data folder's assets/) and the phone's system symbols, each mapped to
 // the closest symbolic icon of the icon theme.
 
 // The symbolic icon names tried for a system symbol, best first (empty when unmapped).
