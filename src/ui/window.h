@@ -54,6 +54,11 @@ class Window : public std::enable_shared_from_this<Window> {
 
   void setBackgroundColor(base::Color color);
   base::Color backgroundColor() const { return backgroundColor_; }
+  // The app's accent for what the backend draws itself on the window's views, such as the
+  // keyboard focus ring (the phone's tint colour); none: the backend's own. Read when the
+  // backend draws, so set it before the window shows.
+  void setAccentColor(std::optional<base::Color> color) { accentColor_ = color; }
+  const std::optional<base::Color>& accentColor() const { return accentColor_; }
 
   // The window's size and safe area, set by the backend.
   Size size() const { return size_; }
@@ -86,6 +91,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<WindowHost> host_;
   std::shared_ptr<ViewController> root_;
   base::Color backgroundColor_ = base::Color::clear();
+  std::optional<base::Color> accentColor_;
   bool isVisible_ = false;
   Size size_{390, 844};
   EdgeInsets safeAreaInsets_;

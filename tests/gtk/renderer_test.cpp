@@ -160,6 +160,30 @@ TEST_F(RendererTest, ControlsAreButtonsNamedByTheirTitleOrText) {
   EXPECT_FALSE(gtk_widget_get_sensitive(widgetOf(*screen->continueButton))) << "disabled";
 }
 
+// A control with the keyboard focus has a 2-pixel ring just outside it, in the window's
+// accent at 60 %: the app's colour reaches the backend through the window, never as a
+// copy in the backend.
+TEST_F(RendererTest, TheFocusRingIsDrawnInTheWindowsAccent) {
+  GtkWindow* w = host->window();
+  const ui::Rect frame = windowFrame(*screen->outline);
+  // The ring's outer pixel row to the left of the button, half-way down.
+  const int x = static_cast<int>(frame.minX()) - 2, y = static_cast<int>(frame.midY());
+  const base::Color behind = picture().at(x, y);
+  gtk_window_set_focus_visible(w, TRUE);
+  for (base::Color accent : {Brand::indigo, base::Color::fromHex(0xD92626)}) {
+    SCOPED_TRACE(describe(accent));
+    window->setAccentColor(accent);
+    gtk_window_set_focus(w, nullptr);
+    gtktest::nextFrame(GTK_WIDGET(w));
+    gtk_widget_grab_focus(widgetOf(*screen->outline));
+    gtk_window_set_focus_visible(w, TRUE);
+    ASSERT_TRUE(gtktest::nextFrame(GTK_WIDGET(w)));
+    const base::Color drawn = picture().at(x, y);
+    EXPECT_TRUE(near(drawn, over(accent, 0.6, behind), 6))
+        << describe(drawn) << " over " << describe(behind);
+  }
+}
+
 TEST_F(RendererTest, ClicksAndKeysBecomeTouchUpInside) {
   GtkWindow* w = host->window();
   // A click on the check row's text toggles it; on the disabled button it does nothing.

@@ -1,5 +1,6 @@
 #include "app/delegates/scene_delegate.h"
 
+#include "app/components/brand.h"
 #include "app/screens/splash_view_controller.h"
 #include "app/services/app_router.h"
 #include "bridge/scene_delegate_forwarder.h"
@@ -14,6 +15,7 @@ void SceneDelegate::sceneWillConnect(const std::shared_ptr<platform::Scene>& sce
   auto windowScene = std::static_pointer_cast<ui::WindowScene>(scene);
   auto made = std::make_shared<ui::Window>(windowScene);
   made->setBackgroundColor(base::Color::white());
+  made->setAccentColor(Brand::indigo);
   window = made;
   AppRouter::shared().install(window);
   window->setRootViewController(std::make_shared<SplashViewController>());

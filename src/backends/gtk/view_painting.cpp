@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/gradient_view.h"
 #include "ui/image_view.h"
+#include "ui/window.h"
 
 namespace veranto::gtk {
 namespace {
@@ -273,7 +274,11 @@ void snapshotView(GtkWidget* widget, GtkSnapshot* snapshot) {
     GskRoundedRect ring = outline;
     gsk_rounded_rect_shrink(&ring, -2, -2, -2, -2);
     const float widths[4] = {2, 2, 2, 2};
-    const GdkRGBA c = GdkRGBA{0.31f, 0.27f, 0.9f, 0.6f};
+    // The window's accent, else a plain blue.
+    const ui::Window* window = view->window();
+    const base::Color accent =
+        window && window->accentColor() ? *window->accentColor() : base::Color::fromHex(0x3584E4);
+    const GdkRGBA c = gdk(accent, 0.6);
     const GdkRGBA colors[4] = {c, c, c, c};
     gtk_snapshot_append_border(snapshot, &ring, widths, colors);
   }
