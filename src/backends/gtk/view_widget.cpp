@@ -222,19 +222,25 @@ void onClicked(GtkButton* button, gpointer) {
   if (stateOf(widget) != nullptr) refreshAccessibility(widget);
 }
 
+// What both types share: layout by the view's frames and the view's drawing. Their CSS
+// name is not "button": the theme's button style stays away; the view draws the design's.
+void setUpViewClass(GObjectClass* object, GObjectFinalizeFunc dispose,
+                    GObjectFinalizeFunc finalize) {
+  object->dispose = dispose;
+  object->finalize = finalize;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(object);
+  widget->measure = viewWidgetMeasure;
+  widget->size_allocate = viewWidgetSizeAllocate;
+  widget->snapshot = snapshotView;
+  gtk_widget_class_set_css_name(widget, "veranto-view");
+}
+
 }  // namespace
 }  // namespace veranto::gtk
 
 static void veranto_view_widget_class_init(VerantoViewWidgetClass* klass) {
   using namespace veranto::gtk;
-  GObjectClass* object = G_OBJECT_CLASS(klass);
-  object->dispose = widgetDispose;
-  object->finalize = widgetFinalize;
-  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
-  widget->measure = viewWidgetMeasure;
-  widget->size_allocate = viewWidgetSizeAllocate;
-  widget->snapshot = snapshotView;
-  gtk_widget_class_set_css_name(widget, "veranto-view");
+  setUpViewClass(G_OBJECT_CLASS(klass), widgetDispose, widgetFinalize);
 }
 
 static void veranto_view_widget_init(VerantoViewWidget* self) {
@@ -245,16 +251,8 @@ static void veranto_view_widget_init(VerantoViewWidget* self) {
 
 static void veranto_view_button_class_init(VerantoViewButtonClass* klass) {
   using namespace veranto::gtk;
-  GObjectClass* object = G_OBJECT_CLASS(klass);
-  object->dispose = buttonDispose;
-  object->finalize = buttonFinalize;
-  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
-  widget->measure = viewWidgetMeasure;
-  widget->size_allocate = viewWidgetSizeAllocate;
-  widget->snapshot = snapshotView;
-  widget->state_flags_changed = buttonStateFlagsChanged;
-  // Not "button": the theme's button style stays away; the view draws the design's.
-  gtk_widget_class_set_css_name(widget, "veranto-view");
+  setUpViewClass(G_OBJECT_CLASS(klass), buttonDispose, buttonFinalize);
+  GTK_WIDGET_CLASS(klass)->state_flags_changed = buttonStateFlagsChanged;
 }
 
 static void veranto_view_button_init(VerantoViewButton* self) {
