@@ -5,13 +5,14 @@
 
 # veranto_profile_init DIR: the app's XDG folders for one run.
 veranto_profile_init() {
-  mkdir -p "$1/config" "$1/data" "$1/cache"
+  mkdir -p "$1/config" "$1/data" "$1/cache" "$1/state"
 }
 
 # veranto_profile_env DIR: prints the environment assignments that point the app at DIR
 # (for `env`): the defaults store is then DIR/config/veranto/defaults.json.
 veranto_profile_env() {
-  printf '%s\n' "XDG_CONFIG_HOME=$1/config" "XDG_DATA_HOME=$1/data" "XDG_CACHE_HOME=$1/cache"
+  printf '%s\n' "XDG_CONFIG_HOME=$1/config" "XDG_DATA_HOME=$1/data" "XDG_CACHE_HOME=$1/cache" \
+    "XDG_STATE_HOME=$1/state"
 }
 
 # veranto_profile_preset DIR KEY...: a defaults store with these Boolean flags set, as a

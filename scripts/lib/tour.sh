@@ -6,7 +6,8 @@
 #   part 1, online:  splash, consent (both rows ticked), permissions (the first prompt;
 #                    prompts answered allow, allow, don't allow; "Not now"), the store home
 #                    with the update alert over it (the tour's reply offers a newer
-#                    optional build), "Later", a product page, a back swipe
+#                    optional build), "Later", a product page, a back swipe, the whole
+#                    window with the header bar's menu open, the About window
 #   part 2, offline: a profile that finished the onboarding but never reached the store, in
 #                    a network namespace without a default route (root only): the offline
 #                    screen, then the route arrives and the store opens by itself
@@ -137,6 +138,13 @@ web-wait document.readyState === 'complete' && location.pathname === '/'
 wait-web-drawn
 sleep 0.5
 screenshot $dir/10-back-swipe.png A swipe from the left edge: back on the home page.
+open-menu
+sleep 0.5
+screenshot-window $dir/13-window-menu.png The whole window: the header bar with the title and its primary menu (Reload, Zoom, Settings, About veranto, Quit).
+close-menu
+action about
+sleep 0.5
+screenshot-prompt $dir/14-about.png About veranto: the version and build from the bundle, the maker's credit, the terms and privacy links.
 quit
 EOF
   fi

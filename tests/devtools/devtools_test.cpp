@@ -97,6 +97,7 @@ class AppTest : public testing::Test {
         "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
         "XDG_DATA_HOME=" + (dir_ / "data").string(),
         "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
+        "XDG_STATE_HOME=" + (dir_ / "state").string(),
         // Third-party leaks only (devtools/lsan.supp); ASAN_OPTIONS of the test preset are
         // passed on below.
         "LSAN_OPTIONS=suppressions=" VERANTO_SOURCE_DIR "/tests/devtools/lsan.supp",

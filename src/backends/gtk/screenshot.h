@@ -13,6 +13,10 @@ namespace veranto::gtk {
 //   writePng(GTK_WIDGET(window), "build/dev/screenshots/splash.png");
 bool writePng(GtkWidget* widget, const std::string& path);
 
+// The window's picture with `popup` (a popover of it that is shown: a menu) drawn over it
+// where it is on screen; just the window's when the popup is null or hidden.
+bool writePngWithPopup(GtkWidget* window, GtkWidget* popup, const std::string& path);
+
 // The same picture as a texture (null when the widget has no size yet); unref when done.
 GdkTexture* renderTexture(GtkWidget* widget);
 

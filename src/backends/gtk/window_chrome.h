@@ -9,7 +9,7 @@
 namespace veranto::gtk {
 
 // The window chrome of a GNOME app around the phone screens: a header bar with the
-// window's title and a primary menu (a menu button at its end). The screens keep their
+// window's title and a primary menu (a button at its end). The screens keep their
 // size below it: the window's default height grows by the bar's.
 //
 //   GMenu* menu = ...;  // "Reload" -> app.reload, ...
@@ -19,8 +19,8 @@ namespace veranto::gtk {
 GtkWidget* installHeaderBar(GtkWindow* window, GMenuModel* primaryMenu, int contentWidth,
                             int contentHeight);
 
-// The window's primary menu button (null without a header bar).
-GtkMenuButton* primaryMenuButton(GtkWindow* window);
+// The primary menu's popover (null without a header bar): popped up by the bar's button.
+GtkPopoverMenu* primaryMenu(GtkWindow* window);
 
 // What the About window says.
 struct AboutFacts {

@@ -11,6 +11,7 @@
 #include "app/delegates/scene_delegate.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "backends/gtk/screenshot.h"
+#include "backends/gtk/window_chrome.h"
 #include "bridge/bridge_view_controller.h"
 #include "main/desktop/desktop_app.h"
 #include "ui/alert_controller.h"
@@ -29,13 +30,15 @@ const std::vector<std::string>& verbsWithArgument() {
   static const std::vector<std::string> verbs = {
       "timeout",       "wait-root", "wait-text",         "wait-alert", "tap",
       "alert-button",  "web-wait",  "web-run",           "sleep",      "screenshot",
-      "answer-prompt", "say",       "screenshot-prompt", "wait-file"};
+      "answer-prompt", "say",       "screenshot-prompt", "wait-file",  "screenshot-window",
+      "action"};
   return verbs;
 }
 
 const std::vector<std::string>& verbsWithout() {
-  static const std::vector<std::string> verbs = {"wait-no-alert", "swipe-back", "scroll-to-end",
-                                                 "wait-web-drawn", "quit"};
+  static const std::vector<std::string> verbs = {"wait-no-alert",  "swipe-back", "scroll-to-end",
+                                                 "wait-web-drawn", "quit",       "open-menu",
+                                                 "close-menu"};
   return verbs;
 }
 
@@ -429,10 +432,40 @@ Automation::Step Automation::run(const Command& command) {
     }
     return *scriptState_ == 1 ? Step::done : Step::again;
   }
-  if (verb == "screenshot" || verb == "screenshot-prompt") {
-    GtkWidget* widget = GTK_WIDGET(host->window());
+  if (verb == "open-menu" || verb == "close-menu") {
+    GtkPopoverMenu* menu = gtk::primaryMenu(host->window());
+    if (menu == nullptr) {
+      fail(command, "the window has no primary menu");
+      return Step::failed;
+    }
+    if (verb == "open-menu") {
+      gtk_popover_popup(GTK_POPOVER(menu));
+    } else {
+      gtk_popover_popdown(GTK_POPOVER(menu));
+    }
+    return Step::done;
+  }
+  if (verb == "action") {
+    GActionGroup* actions = G_ACTION_GROUP(app_.application());
+    if (!g_action_group_has_action(actions, arg.c_str()) ||
+        !g_action_group_get_action_enabled(actions, arg.c_str())) {
+      fail(command, "no such action enabled now");
+      return Step::failed;
+    }
+    g_action_group_activate_action(actions, arg.c_str(), nullptr);
+    return Step::done;
+  }
+  if (verb == "screenshot" || verb == "screenshot-prompt" || verb == "screenshot-window") {
+    // The screen alone, as on the phone; the whole window with its header bar (and an open
+    // menu) for screenshot-window.
+    GtkWidget* widget =
+        verb == "screenshot-window" ? GTK_WIDGET(host->window()) : GTK_WIDGET(host->overlay());
+    GtkWidget* popup = nullptr;
+    if (verb == "screenshot-window") {
+      popup = GTK_WIDGET(gtk::primaryMenu(host->window()));
+    }
     if (verb == "screenshot-prompt") {
-      widget = promptWindow(widget, answeredPrompt_);
+      widget = promptWindow(GTK_WIDGET(host->window()), answeredPrompt_);
       if (widget == nullptr) return Step::again;  // until the prompt is up
     }
     std::size_t space = arg.find_first_of(" \t");
@@ -443,21 +476,21 @@ Automation::Step Automation::run(const Command& command) {
     }
     waitingForPaint_ = true;
     std::weak_ptr<bool> alive = alive_;
-    gtk::afterNextPaint(widget,
-                        [this, alive, widget = GTK_WIDGET(g_object_ref(widget)), path, command] {
-                          if (!alive.lock()) {
-                            g_object_unref(widget);
-                            return;
-                          }
-                          bool written = gtk::writePng(widget, path);
-                          g_object_unref(widget);
-                          waitingForPaint_ = false;
-                          if (!written) {
-                            fail(command, "the PNG could not be written");
-                            return;
-                          }
-                          schedule(0);
-                        });
+    gtk::afterNextPaint(
+        widget, [this, alive, widget = GTK_WIDGET(g_object_ref(widget)), popup, path, command] {
+          if (!alive.lock()) {
+            g_object_unref(widget);
+            return;
+          }
+          bool written = gtk::writePngWithPopup(widget, popup, path);
+          g_object_unref(widget);
+          waitingForPaint_ = false;
+          if (!written) {
+            fail(command, "the PNG could not be written");
+            return;
+          }
+          schedule(0);
+        });
     return Step::done;
   }
   fail(command, "unknown command");

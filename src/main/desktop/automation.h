@@ -24,9 +24,15 @@
 //   wait-web-drawn           the screen's web view shows its page (more than one colour),
 //                            also under an alert
 //   sleep SECONDS
-//   screenshot FILE CAPTION  after the next frame, FILE (a PNG) and FILE's .txt caption
+//   screenshot FILE CAPTION  after the next frame, FILE (a PNG of the screen alone, without
+//                            the window's header bar) and FILE's .txt caption
+//   screenshot-window FILE CAPTION
+//                            the same of the whole window, header bar and open menu included
 //   screenshot-prompt FILE CAPTION
-//                            the same of the permission prompt's window, once one is up
+//                            the same of a window shown over the main window (a permission
+//                            prompt, the About window), once one is up
+//   open-menu, close-menu    opens or closes the header bar's primary menu
+//   action NAME              activates the app's action NAME ("about", "reload", "zoom-in")
 //   say TEXT                 prints "automation: TEXT" on stdout, for the driving script
 //   wait-file PATH           until PATH exists: the driving script's go-ahead
 //   quit                     quits the app

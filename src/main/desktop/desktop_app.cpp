@@ -4,20 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/components/brand.h"
+#include "app/screens/store_view_controller.h"
+#include "app/services/app_info.h"
 #include "app/services/singletons.h"
 #include "app/services/store_config.h"
 #include "backends/gtk/dark_variant.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/http_client_module.h"
+#include "backends/gtk/page_zoom.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/session_bus.h"
 #include "backends/gtk/web_view_module.h"
+#include "backends/gtk/window_chrome.h"
 #include "base/type_name.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "platform/info_dictionary.h"
 #include "ui/toolkit.h"
+#include "ui/window.h"
 
 namespace veranto::gtk {
 
@@ -50,6 +57,34 @@ gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
   gtk_widget_queue_draw(widget);
   return G_SOURCE_REMOVE;
 }
+
+GMenuModel* makePrimaryMenu() {
+  GMenu* menu = g_menu_new();
+  GMenu* page = g_menu_new();
+  g_menu_append(page, "Reload", "app.reload");
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(page));
+  GMenu* zoom = g_menu_new();
+  g_menu_append(zoom, "Zoom In", "app.zoom-in");
+  g_menu_append(zoom, "Zoom Out", "app.zoom-out");
+  g_menu_append(zoom, "Actual Size", "app.zoom-reset");
+  g_menu_append_section(menu, "Zoom", G_MENU_MODEL(zoom));
+  GMenu* app = g_menu_new();
+  g_menu_append(app, "Settings", "app.settings");
+  g_menu_append(app, "About veranto", "app.about");
+  g_menu_append(app, "Quit", "app.quit");
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(app));
+  for (GMenu* section : {page, zoom, app})
+    g_object_unref(section);
+  return G_MENU_MODEL(menu);
+}
+
+// The actions that act on the store's web view: enabled only while it shows.
+constexpr const char* kPageActions[] = {"reload", "reload-bypass-cache", "zoom-in", "zoom-out",
+                                        "zoom-reset"};
+
+DesktopApp* appOf(gpointer data) {
+  return static_cast<DesktopApp*>(data);
+}
 }  // namespace
 
 void afterNextPaint(GtkWidget* widget, std::function<void()> then) {
@@ -77,10 +112,185 @@ DesktopApp::DesktopApp() {
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), this);
   g_signal_connect(app, "open", G_CALLBACK(onOpen), this);
   g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), this);
+  primaryMenu_ = makePrimaryMenu();
 }
 
 DesktopApp::~DesktopApp() {
   g_object_unref(application_);
+  g_object_unref(primaryMenu_);
+}
+
+void DesktopApp::addActions() {
+  const GActionEntry entries[] = {
+      {"reload",
+       +[](GSimpleAction*, GVariant*, gpointer self) { appOf(self)->reload(false); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"reload-bypass-cache",
+       +[](GSimpleAction*, GVariant*, gpointer self) { appOf(self)->reload(true); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"zoom-in",
+       +[](GSimpleAction*, GVariant*, gpointer self) {
+         appOf(self)->zoomTo(zoomedIn(appOf(self)->pageZoom()));
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"zoom-out",
+       +[](GSimpleAction*, GVariant*, gpointer self) {
+         appOf(self)->zoomTo(zoomedOut(appOf(self)->pageZoom()));
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"zoom-reset",
+       +[](GSimpleAction*, GVariant*, gpointer self) { appOf(self)->zoomTo(1); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"settings",
+       +[](GSimpleAction*, GVariant*, gpointer) {
+         // The app's own page in the settings, as the screens open it.
+         auto& system = *platform::Platform::current().system;
+         if (auto url = base::Url::parse(system.openSettingsURLString())) system.openURL(*url);
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"about",
+       +[](GSimpleAction*, GVariant*, gpointer self) { appOf(self)->showAbout(); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"quit",
+       +[](GSimpleAction*, GVariant*, gpointer self) {
+         g_application_quit(G_APPLICATION(appOf(self)->application()));
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"close-window",
+       +[](GSimpleAction*, GVariant*, gpointer self) {
+         if (GtkWindow* window = gtk_application_get_active_window(appOf(self)->application()))
+           gtk_window_close(window);
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application_), entries, G_N_ELEMENTS(entries), this);
+  const struct {
+    const char* action;
+    std::vector<const char*> keys;
+  } accels[] = {
+      {"app.reload", {"F5", "<Control>r"}},
+      {"app.reload-bypass-cache", {"<Shift>F5", "<Control><Shift>r"}},
+      {"app.zoom-in", {"<Control>plus", "<Control>equal", "<Control>KP_Add"}},
+      {"app.zoom-out", {"<Control>minus", "<Control>KP_Subtract"}},
+      {"app.zoom-reset", {"<Control>0", "<Control>KP_0"}},
+      {"app.quit", {"<Control>q"}},
+      {"app.close-window", {"<Control>w"}},
+  };
+  for (const auto& accel : accels) {
+    std::vector<const char*> keys = accel.keys;
+    keys.push_back(nullptr);
+    gtk_application_set_accels_for_action(application_, accel.action, keys.data());
+  }
+  updateActions();
+}
+
+std::shared_ptr<ui::ViewController> DesktopApp::rootScreen() const {
+  if (!sceneDelegate_ || !sceneDelegate_->window) return nullptr;
+  return sceneDelegate_->window->rootViewController();
+}
+
+void DesktopApp::updateActions() {
+  auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen());
+  const bool onStore = store && store->webView();
+  for (const char* name : kPageActions) {
+    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application_), name);
+    if (action != nullptr) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), onStore);
+  }
+}
+
+void DesktopApp::reload(bool fromOrigin) {
+  if (auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen())) {
+    store->reloadPage(fromOrigin ? platform::ReloadKind::fromOrigin : platform::ReloadKind::normal);
+  }
+}
+
+void DesktopApp::zoomTo(double level) {
+  windowState_.zoom = std::clamp(level, WindowState::kMinZoom, WindowState::kMaxZoom);
+  applyZoom();
+  saveWindowState();
+}
+
+void DesktopApp::applyZoom() {
+  auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen());
+  if (store && store->webView()) store->webView()->setPageZoom(windowState_.zoom);
+}
+
+void DesktopApp::showAbout() {
+  const auto& bundle = platform::Platform::current().bundle;
+  std::string version = app::AppInfo::version();
+  if (bundle) {
+    if (auto build = bundle->string("CFBundleVersion")) version += " (" + *build + ")";
+  }
+  AboutFacts facts{"veranto", version, kApplicationId, "Powered by Halvik Group", {}};
+  for (const auto& [title, path] :
+       {std::pair{"Terms of Service", "/terms"}, std::pair{"Privacy Policy", "/privacy"}}) {
+    if (auto url = app::StoreConfig::storeURL(path)) facts.links.push_back({title, url->string()});
+  }
+  GtkWindow* parent = gtk_application_get_active_window(application_);
+  showAboutDialog(parent, facts, [](const std::string& link) {
+    // In the browser, as the consent screen opens the same documents.
+    if (auto url = base::Url::parse(link); url && platform::Platform::isInstalled())
+      platform::Platform::current().system->openURL(*url);
+  });
+}
+
+void DesktopApp::saveWindowState() {
+  if (stateWindow_ != nullptr) {
+    // The default size follows the user's resizing and stays the unmaximised size.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(stateWindow_, &width, &height);
+    if (width > 0 && height > 0) {
+      windowState_.width = width;
+      windowState_.height = height;
+    }
+    windowState_.maximized = gtk_window_is_maximized(stateWindow_);
+  }
+  WindowStateFile file(windowStatePath_.empty() ? WindowStateFile::defaultPath()
+                                                : windowStatePath_);
+  if (!file.save(windowState_))
+    g_debug("the window state could not be saved to %s", file.path().c_str());
+}
+
+gboolean DesktopApp::onCloseRequest(GtkWindow*, gpointer data) {
+  // Kept as it is now: once closed, the window no longer says whether it was maximised.
+  auto* self = appOf(data);
+  self->saveWindowState();
+  self->releaseStateWindow();
+  return FALSE;  // and close
+}
+
+void DesktopApp::releaseStateWindow() {
+  if (stateWindow_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(stateWindow_, this);
+  g_object_unref(std::exchange(stateWindow_, nullptr));
 }
 
 std::optional<std::string> DesktopApp::lightVariantOf(const char* theme) {
@@ -137,6 +347,17 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   options.bundlePath = self->bundlePath_;
   self->platform_ = makeDesktopPlatform(options);
   platform::Platform::install(self->platform_);
+  self->windowState_ =
+      WindowStateFile(self->windowStatePath_.empty() ? WindowStateFile::defaultPath()
+                                                     : self->windowStatePath_)
+          .load();
+  // The window and the task switcher show the app's icon, by its name in the icon theme
+  // (installed in hicolor; the data folder's copy for runs from the build tree).
+  const std::string icons = dataDirectory() + "/icons";
+  gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                 icons.c_str());
+  gtk_window_set_default_icon_name(kApplicationId);
+  self->addActions();
   // The app's settings page is another app on a phone: opening it leaves this one, closing
   // it comes back (whether or not the window manager moves the focus).
   if (auto permissions = desktopPermissionServices(*self->platform_)) {
@@ -236,9 +457,25 @@ void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {
     self->laterRootShown_ = true;
     dropWebViewModulePrewarm();
   }
+  // A new store screen takes the zoom the user chose; the page keys follow the screen.
+  self->applyZoom();
+  self->updateActions();
 }
 
 void DesktopApp::hostMade(const std::shared_ptr<GtkWindowHost>& host) {
+  GtkWindow* window = host->window();
+  installHeaderBar(window, primaryMenu_, GtkWindowHost::kDefaultWidth,
+                   GtkWindowHost::kDefaultHeight);
+  // The phone screens below the bar never get smaller than a small phone's.
+  gtk_widget_set_size_request(GTK_WIDGET(host->overlay()), WindowState::kMinWidth,
+                              WindowState::kMinHeight);
+  if (stateWindow_ == nullptr) {
+    stateWindow_ = GTK_WINDOW(g_object_ref(window));
+    if (windowState_.width && windowState_.height)
+      gtk_window_set_default_size(window, *windowState_.width, *windowState_.height);
+    if (windowState_.maximized) gtk_window_maximize(window);
+    g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), this);
+  }
   g_signal_connect(host->window(), "notify::is-active", G_CALLBACK(onWindowActive), this);
   g_signal_connect(host->stack(), "notify::visible-child", G_CALLBACK(onVisibleRoot), this);
   if (firstPage_ == nullptr) firstPage_ = gtk_stack_get_visible_child(host->stack());
@@ -253,10 +490,11 @@ void DesktopApp::rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewCo
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%02d-", ++screenshotCount_);
   std::string path = screenshotDir_ + "/" + prefix + screenName(*root) + ".png";
-  GtkWidget* window = GTK_WIDGET(host.window());
-  afterNextPaint(window, [window = GTK_WIDGET(g_object_ref(window)), path] {
-    writePng(window, path);
-    g_object_unref(window);
+  // The screen alone, without the window's header bar: the phone's picture.
+  GtkWidget* screen = GTK_WIDGET(host.overlay());
+  afterNextPaint(screen, [screen = GTK_WIDGET(g_object_ref(screen)), path] {
+    writePng(screen, path);
+    g_object_unref(screen);
   });
 }
 
@@ -284,6 +522,8 @@ void DesktopApp::applicationBecameActive() {
 
 void DesktopApp::onShutdown(GApplication*, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
+  if (self->stateWindow_ != nullptr) self->saveWindowState();
+  self->releaseStateWindow();
   self->appDelegate_.willTerminate();
   for (const auto& host :
        self->scene_ ? self->scene_->hosts() : std::vector<std::shared_ptr<GtkWindowHost>>{}) {

@@ -10,6 +10,7 @@
 #include "app/delegates/app_delegate.h"
 #include "app/delegates/scene_delegate.h"
 #include "backends/gtk/gtk_window_scene.h"
+#include "backends/gtk/window_state.h"
 #include "platform/platform.h"
 
 namespace veranto::gtk {
@@ -23,6 +24,17 @@ namespace veranto::gtk {
 //   the window becoming active  -> the application-did-become-active notification
 //
 // A second launch hands its arguments to the first instance and exits.
+//
+// The window is a GNOME app's: a header bar with the title and a primary menu (Reload, Zoom,
+// Settings, About veranto, Quit) above the phone screens, and keys
+//
+//   F5, Ctrl+R               reload the page (with Shift: from the server)
+//   Ctrl+plus, minus, 0      zoom the storefront in, out, back to its size
+//   Ctrl+Q, Ctrl+W           quit, close the window
+//   Alt+Left                 the back step (the window host's)
+//
+// Reload and zoom act only while the store screen shows. The window's size, whether it was
+// maximised, and the zoom are kept in the app's state folder (window_state.h).
 class DesktopApp {
  public:
   static constexpr const char* kApplicationId = "com.orvessa.veranto";
@@ -36,6 +48,12 @@ class DesktopApp {
   int run(int argc, char** argv);
 
   GtkApplication* application() const { return application_; }
+  // The window state's file; empty: WindowStateFile::defaultPath() (tests give their own).
+  void setWindowStatePath(std::filesystem::path path) { windowStatePath_ = std::move(path); }
+  // The zoom the storefront has now.
+  double pageZoom() const { return windowState_.zoom; }
+  // The primary menu (for tests and the tour).
+  GMenuModel* primaryMenu() const { return primaryMenu_; }
   // The connected scene's delegate (null before the first activation).
   const std::shared_ptr<app::SceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
 
@@ -65,6 +83,16 @@ class DesktopApp {
   void applicationBecameActive();
   void afterFirstFrame();
   void applicationResignedActive();
+  void addActions();
+  void updateActions();
+  std::shared_ptr<ui::ViewController> rootScreen() const;
+  void reload(bool fromOrigin);
+  void zoomTo(double level);
+  void applyZoom();
+  void showAbout();
+  void saveWindowState();
+  void releaseStateWindow();
+  static gboolean onCloseRequest(GtkWindow* window, gpointer self);
 
   GtkApplication* application_ = nullptr;
   std::string bundlePath_;
@@ -82,6 +110,11 @@ class DesktopApp {
   GtkWidget* firstPage_ = nullptr;
   bool laterRootShown_ = false;
   bool failed_ = false;  // the bundle names no usable store host
+
+  std::filesystem::path windowStatePath_;
+  WindowState windowState_;
+  GMenuModel* primaryMenu_ = nullptr;  // ours
+  GtkWindow* stateWindow_ = nullptr;   // the window whose state is kept (a reference)
 };
 
 // The class name of a screen without its namespace ("SplashViewController").
