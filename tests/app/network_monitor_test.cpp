@@ -54,6 +54,26 @@ TEST_F(NetworkMonitorTest, StateFollowsDeliveredPathsOnTheMainThreadOnly) {
   EXPECT_EQ(world.serialQueueLabels(), (std::vector<std::string>{"com.orvessa.network"}));
 }
 
+// The store's observation: later updates only, ended by its handle, harmless once the
+// monitor is gone.
+TEST_F(NetworkMonitorTest, AnUpdateObservationSeesOnlyLaterUpdatesUntilItEnds) {
+  std::vector<bool> seen;
+  auto observation = monitor.observeUpdates([&](bool online) { seen.push_back(online); });
+  EXPECT_TRUE(seen.empty());
+  ASSERT_NE(world.pathMonitor(), nullptr);  // it started the monitor
+  world.deliverPathAndRun({true, {InterfaceType::wifi}});
+  world.deliverPathAndRun({true, {InterfaceType::wifi}});
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+  observation.invalidate();
+  world.deliverPathAndRun({false, {}});
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(monitor.observerCount(), 0u);
+
+  auto outliving = monitor.observeUpdates([](bool) {});
+  NetworkMonitor::resetShared();
+  outliving.invalidate();
+}
+
 TEST_F(NetworkMonitorTest, ObserverFirstSeesFalseThenEveryUpdateAlsoUnchangedOnes) {
   std::vector<bool> seen;
   monitor.addObserver([&](bool online) { seen.push_back(online); });

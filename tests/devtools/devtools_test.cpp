@@ -2,6 +2,7 @@
 // the real app under Xvfb) and the bench marks.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,8 +84,9 @@ class AppTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  AppRun run(const std::string& script, std::vector<std::string> extraEnv = {},
-             std::vector<std::string> extraArgs = {}) {
+  // The app's command line: the test's bundle, a time limit, the script if any.
+  std::vector<std::string> appArguments(const std::string& script,
+                                        const std::vector<std::string>& extraArgs) {
     std::ofstream(dir_ / "script.txt") << script;
     std::vector<std::string> args = {VERANTO_APP_BINARY, "--bundle",
                                      (dir_ / "bundle.json").string(), "--quit-after", "30"};
@@ -93,6 +95,11 @@ class AppTest : public testing::Test {
       args.push_back((dir_ / "script.txt").string());
     }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return args;
+  }
+
+  // The app's environment: the test's profile and what the display and sanitizers need.
+  std::vector<std::string> appEnvironment(const std::vector<std::string>& extraEnv) {
     std::vector<std::string> env = {
         "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
         "XDG_DATA_HOME=" + (dir_ / "data").string(),
@@ -119,13 +126,23 @@ class AppTest : public testing::Test {
       std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
       if (extra.find('=') != std::string::npos) env.push_back(extra);
     }
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
+    return env;
+  }
+
+  static std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings)
+      result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+  }
+
+  AppRun run(const std::string& script, std::vector<std::string> extraEnv = {},
+             std::vector<std::string> extraArgs = {}) {
+    auto args = appArguments(script, extraArgs);
+    auto env = appEnvironment(extraEnv);
+    auto argv = pointers(args);
+    auto envp = pointers(env);
     AppRun result;
     gchar* out = nullptr;
     gchar* err = nullptr;
@@ -146,15 +163,17 @@ class AppTest : public testing::Test {
   }
 
   // A returning user's profile against a demo store started for the test.
-  void useDemoStore() {
-    const char* argv[] = {VERANTO_DEMO_STORE_BINARY, "--log", nullptr, nullptr};
-    const std::string log = (dir_ / "store.log").string();
-    argv[2] = log.c_str();
+  // `prefix` runs the store through another command (ip netns exec NAME); `options` are
+  // the store's own.
+  void useDemoStore(std::vector<std::string> prefix = {}, std::vector<std::string> options = {}) {
+    std::vector<std::string> args = std::move(prefix);
+    args.insert(args.end(), {VERANTO_DEMO_STORE_BINARY, "--log", (dir_ / "store.log").string()});
+    args.insert(args.end(), options.begin(), options.end());
+    auto argv = pointers(args);
     gint out = -1;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                         G_SPAWN_DEFAULT, nullptr, nullptr, &store_, nullptr, &out,
-                                         nullptr, &error))
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH,
+                                         nullptr, nullptr, &store_, nullptr, &out, nullptr, &error))
         << error->message;
     std::string line;
     char c = 0;
@@ -334,6 +353,106 @@ TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
   AppRun plain = run(script);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.find("mark "), std::string::npos) << plain.out;
+}
+
+// The real app in a network namespace of its own, as a returning user without a connection:
+// the store screen shows the offline page; then a default route arrives (the window keeps
+// its focus, nothing else happens) and the storefront loads by itself.
+TEST_F(AppTest, TheStoreLeavesTheOfflinePageByItselfWhenARouteArrives) {
+  if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+  const std::string netns = "veranto-devtools-" + std::to_string(getpid());
+  auto ip = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"ip", "-n", netns});
+    auto argv = pointers(args);
+    gint wait = -1;
+    return g_spawn_sync(nullptr, argv.data(), nullptr,
+                        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                    G_SPAWN_STDERR_TO_DEV_NULL),
+                        nullptr, nullptr, nullptr, nullptr, &wait, nullptr) &&
+           g_spawn_check_wait_status(wait, nullptr);
+  };
+  {
+    std::vector<std::string> add = {"ip", "netns", "add", netns};
+    auto argv = pointers(add);
+    gint wait = -1;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                      nullptr, &wait, nullptr) ||
+        !g_spawn_check_wait_status(wait, nullptr)) {
+      GTEST_SKIP() << "`ip netns add` failed: no network namespaces here";
+    }
+  }
+  struct Cleanup {
+    std::string name;
+    ~Cleanup() {
+      const std::string command = "ip netns delete " + name;
+      g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr);
+    }
+  } cleanup{netns};
+  ASSERT_TRUE(ip({"link", "set", "lo", "up"}));
+  useDemoStore({"ip", "netns", "exec", netns}, {"--refuse"});
+  fs::create_directories(dir_ / "config/veranto");
+  std::ofstream(dir_ / "config/veranto/defaults.json")
+      << R"({"consent_given":true,"permissions_done":true,"store_loaded":true})";
+
+  std::vector<std::string> args = {"ip", "netns", "exec", netns};
+  for (auto& arg : appArguments("timeout 20\n"
+                                "wait-root StoreViewController\n"
+                                "web-wait location.pathname === '/offline.html'\n"
+                                "say offline page\n"
+                                "web-wait location.protocol === 'http:' && "
+                                "location.pathname === '/' && document.readyState === "
+                                "'complete'\n"
+                                "say storefront\n"
+                                "quit\n",
+                                {}))
+    args.push_back(arg);
+  auto env = appEnvironment({});
+  auto argv = pointers(args);
+  auto envp = pointers(env);
+  GPid app = 0;
+  gint out = -1;
+  GError* error = nullptr;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv.data(), envp.data(),
+                                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                                       nullptr, nullptr, &app, nullptr, &out, nullptr, &error))
+      << error->message;
+  std::string seen;
+  // Reads the app's output until `line` (at most 30 s, the app's own limit).
+  auto waitFor = [&](const std::string& line) {
+    const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    while (seen.find(line + "\n") == std::string::npos) {
+      const gint64 left = (deadline - g_get_monotonic_time()) / 1000;
+      pollfd ready{out, POLLIN, 0};
+      if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+      char buffer[512];
+      const ssize_t got = ::read(out, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  };
+  const bool offline = waitFor("automation: offline page");
+  bool online = false;
+  if (offline) {
+    // The store accepts from now on, but only the route makes the app try again.
+    kill(store_, SIGUSR1);
+    online = ip({"link", "add", "vr0", "type", "veth", "peer", "name", "vr1"}) &&
+             ip({"address", "add", "10.231.0.1/24", "dev", "vr0"}) &&
+             ip({"link", "set", "vr0", "up"}) && ip({"link", "set", "vr1", "up"}) &&
+             ip({"route", "add", "default", "via", "10.231.0.2", "dev", "vr0"});
+  }
+  const bool storefront = online && waitFor("automation: storefront");
+  if (!storefront) kill(app, SIGTERM);
+  int status = -1;
+  waitpid(app, &status, 0);
+  g_spawn_close_pid(app);
+  ::close(out);
+  stopDemoStore();
+  EXPECT_TRUE(offline) << seen;
+  EXPECT_TRUE(online);
+  EXPECT_TRUE(storefront) << seen;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  EXPECT_NE(read(dir_ / "store.log").find("GET / "), std::string::npos) << read(dir_ / "store.log");
 }
 
 }  // namespace

@@ -264,14 +264,83 @@ TEST_F(StoreTest, BecomingActiveRecoversFromTheOfflinePageWhenOnline) {
     app::AppRouter::shared().setRoot(store, false);
     local.runUntilIdle();
     auto& web = *local.lastWebView();
-    web.setHistory({}, c.page);
+    // The report comes first: on the offline page it would recover by itself.
     local.deliverPathAndRun(c.monitor ? kWifi : kNoPath);
+    web.setHistory({}, c.page);
+    local.runUntilIdle();
     local.setReachable(c.reachable);
     const std::size_t before = web.loadRequests().size();
     local.notificationCenter().post(platform::kApplicationDidBecomeActive);
     local.runUntilIdle();
     EXPECT_EQ(web.loadRequests().size(), before + (c.recovers ? 1 : 0));
   }
+}
+
+// A window that keeps its focus never returns to the foreground: the monitor's report that
+// the device is online recovers from the offline page by itself, and nothing else moves.
+TEST_F(StoreTest, AnOnlineReportWhileShownRecoversFromTheOfflinePage) {
+  const platform::NetworkPath wifiWithoutInternet{false, {platform::InterfaceType::wifi}};
+  struct Case {
+    const char* name;
+    const char* page;
+    platform::NetworkPath report;
+    bool screenGone;
+    bool recovers;
+  };
+  const Case cases[] = {
+      {"online on the offline page", kOffline, kWifi, false, true},
+      {"no path on the offline page", kOffline, kNoPath, false, false},
+      {"Wi-Fi without internet", kOffline, wifiWithoutInternet, false, false},
+      {"online on a storefront page", "https://shop.example/p/1", kWifi, false, false},
+      {"online after the screen is gone", kOffline, kWifi, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimWorld local;
+    local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
+    local.launch();
+    local.deliverPathAndRun(kNoPath);
+    std::weak_ptr<StoreViewController> store = [&] {
+      auto made = std::make_shared<StoreViewController>();
+      app::AppRouter::shared().setRoot(made, false);
+      return made;
+    }();
+    local.runUntilIdle();
+    auto web = local.webViews().all().back();
+    web->followLink("https://shop.example/p/3");
+    local.runUntilIdle();
+    web->setHistory({"https://shop.example/p/3"}, c.page);
+    local.runUntilIdle();
+    if (c.screenGone) {
+      app::AppRouter::shared().setRoot(std::make_shared<ui::ViewController>(), false);
+      local.runUntilIdle();
+      ASSERT_TRUE(store.expired());
+    }
+    // Only the report counts, not the synchronous test.
+    local.setReachable(false);
+    const std::size_t before = web->loadRequests().size();
+    local.deliverPathAndRun(c.report);
+    ASSERT_EQ(web->loadRequests().size(), before + (c.recovers ? 1 : 0));
+    if (c.recovers) {
+      EXPECT_EQ(web->loadRequests().back().url.string(), "https://shop.example/p/3");
+      EXPECT_DOUBLE_EQ(web->loadRequests().back().timeoutSeconds, 60);
+      EXPECT_EQ(web->shownPage()->string(), "https://shop.example/p/3");
+    }
+  }
+}
+
+// The store coming on screen while the monitor already says online is no report: a start
+// page that failed stays on the offline page until the next report or return.
+TEST_F(StoreTest, TheMonitorsStateWhenTheStoreAppearsIsNoReport) {
+  world.launch();
+  world.deliverPathAndRun(kWifi);
+  world.webNetwork().setAvailable(false);
+  show();
+  EXPECT_EQ(loads(), (std::vector<std::string>{kHome, kOffline}));
+  world.webNetwork().setAvailable(true);
+  world.deliverPathAndRun(kWifi);
+  EXPECT_EQ(loads(), (std::vector<std::string>{kHome, kOffline, kHome}));
+  EXPECT_EQ(page().shownPage()->string(), kHome);
 }
 
 TEST_F(StoreTest, EveryAppearanceAndReturnToTheForegroundAsksForAnUpdateCheck) {

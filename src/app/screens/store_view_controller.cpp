@@ -119,6 +119,15 @@ void StoreViewController::viewDidAppear(bool animated) {
   BridgeViewController::viewDidAppear(animated);
   if (const auto& webView = this->webView()) webView->becomeFirstResponder();
   checkForUpdate();
+  // A window that keeps its focus never returns to the foreground: the network's return
+  // recovers from the offline page as well.
+  networkUpdates_ = NetworkMonitor::shared().observeUpdates(base::weakly(
+      this, [](StoreViewController& self, bool online) { self.networkUpdated(online); }));
+}
+
+void StoreViewController::viewDidDisappear(bool animated) {
+  BridgeViewController::viewDidDisappear(animated);
+  networkUpdates_.invalidate();
 }
 
 void StoreViewController::checkForUpdate() {
@@ -152,6 +161,11 @@ void StoreViewController::appBecameActive() {
   const auto& webView = this->webView();
   if (!isBundledOfflinePage(webView ? webView->url() : std::nullopt)) return;
   if (isOnline()) runRecoveryLoad();
+}
+
+void StoreViewController::networkUpdated(bool online) {
+  const auto& webView = this->webView();
+  if (online && isBundledOfflinePage(webView ? webView->url() : std::nullopt)) runRecoveryLoad();
 }
 
 void StoreViewController::runRecoveryLoad() {

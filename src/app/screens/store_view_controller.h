@@ -19,7 +19,7 @@ class WeakScriptMessageHandler;
 //
 // - Every storefront page it shows writes "store_loaded" and becomes the page it returns
 //   to from the bundled offline page (on a return to the foreground or a back swipe while
-//   online).
+//   online, and as soon as the network monitor reports online while it is shown).
 // - A swipe from the left edge first asks the page (window.NuvoApp.handleBack), then steps
 //   back in the history, or plays a light haptic when there is nothing to go back to.
 // - Trusted pages may ask for the network settings through window.NuvoAndroid, which posts
@@ -52,6 +52,8 @@ class StoreViewController : public bridge::BridgeViewController,
   void handleURLChange(const std::optional<base::Url>& url);
   // The application returned to the foreground.
   void appBecameActive();
+  // The network monitor reported a path while the screen is shown.
+  void networkUpdated(bool online);
   // The left-edge back gesture, on each change of its state.
   void edgePanned(ui::GestureRecognizer& recognizer);
   void handleBack();
@@ -70,6 +72,7 @@ class StoreViewController : public bridge::BridgeViewController,
  protected:
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
   void bridgeDidLoad() override;
   // The store's home page.
   std::optional<base::Url> startURL() const override;
@@ -84,6 +87,7 @@ class StoreViewController : public bridge::BridgeViewController,
 
   std::optional<platform::Observation> urlObservation_;
   std::optional<platform::Observation> downloadObservation_;
+  platform::Observation networkUpdates_;
   std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edgeGesture_;
   std::shared_ptr<WeakScriptMessageHandler> scriptHandler_;
   // The web view's URL when the view loaded, then the last storefront page shown.

@@ -95,6 +95,15 @@ void NetworkMonitor::removeObserver(const base::Uuid& id) {
   observers_.erase(id);
 }
 
+platform::Observation NetworkMonitor::observeUpdates(std::function<void(bool)> callback) {
+  const base::Uuid id = base::Uuid::random();
+  observers_[id] = std::move(callback);
+  start();
+  return platform::Observation([weak = weak_from_this(), id] {
+    if (auto self = weak.lock()) self->removeObserver(id);
+  });
+}
+
 bool NetworkMonitor::isOnlineNow() {
   platform::SocketAddressIPv4 zero;  // 0.0.0.0, port 0, length 16, AF_INET
   auto reference = platform::Platform::current().reachability->makeReference(zero);

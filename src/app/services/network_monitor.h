@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/uuid.h"
+#include "platform/observation.h"
 #include "platform/path_monitor.h"
 #include "platform/serial_queue.h"
 
@@ -39,6 +40,9 @@ class NetworkMonitor : public std::enable_shared_from_this<NetworkMonitor> {
   // path update (also unchanged ones). Starts the monitor.
   base::Uuid addObserver(std::function<void(bool online)> callback);
   void removeObserver(const base::Uuid& id);
+  // Calls `callback` on the main thread after every later path update, not at once, until
+  // the observation ends (which may outlive the monitor). Starts the monitor.
+  platform::Observation observeUpdates(std::function<void(bool online)> callback);
   std::size_t observerCount() const { return observers_.size(); }
 
   // Reachable without a connection being required, for the all-zeros IPv4 address.
