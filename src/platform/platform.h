@@ -42,6 +42,10 @@ struct Platform {
   std::shared_ptr<NotificationAuthorization> notifications;
   // Makes a web view; unset on a platform without one.
   std::function<std::shared_ptr<WebViewEngine>()> makeWebView;
+  // The app's word that the next screen shows a web view: the platform may start its web
+  // engine early, and runs `prepare` (when given) on the main thread once makeWebView can
+  // make one. Unset on a platform with nothing to start early.
+  std::function<void(std::function<void()> prepare)> expectWebView;
 
   static Platform& current();
   static bool isInstalled();

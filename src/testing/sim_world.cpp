@@ -112,6 +112,10 @@ SimWorld::SimWorld() {
   platform_->makeWebView = [this]() -> std::shared_ptr<platform::WebViewEngine> {
     return webViews_->make();
   };
+  platform_->expectWebView = [this](std::function<void()> prepare) {
+    ++webViews_->expectations;
+    if (prepare) queue_->postDelayed(webViews_->readyDelay, std::move(prepare));
+  };
   platform_->location = location_;
   platform_->camera = camera_;
   platform_->notifications = notifications_;

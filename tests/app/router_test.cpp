@@ -91,6 +91,38 @@ TEST_F(RouterTest, EntryStartsTheMonitorWithoutAnyWindow) {
   EXPECT_EQ(world.pathMonitor()->startCount, 1);
 }
 
+// The platform hears "a web view comes next" as the splash comes on, exactly when the
+// splash then hands over to the store: the same decision, the offline screen included.
+TEST(RouterSplashTest, ThePlatformExpectsAWebViewExactlyWhenTheStoreFollowsTheSplash) {
+  struct Case {
+    bool consent, permissions, monitorOnline, reachable, storeLoaded;
+  };
+  const Case cases[] = {
+      {true, true, true, false, false},    {true, true, false, true, false},
+      {true, true, false, false, true},    {true, true, false, false, false},
+      {true, false, true, true, false},    {false, true, true, true, true},
+      {false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.consent << c.permissions << c.monitorOnline << c.reachable << c.storeLoaded);
+    sim::SimWorld world;
+    world.setReachable(c.reachable);
+    NetworkMonitor::shared().start();
+    world.deliverPathAndRun({c.monitorOnline, {}});
+    if (c.consent) world.defaults().setBool(Prefs::kConsentGiven, true);
+    if (c.permissions) world.defaults().setBool(Prefs::kPermissionsDone, true);
+    if (c.storeLoaded) world.defaults().setBool(Prefs::kStoreLoaded, true);
+    world.launch();
+    world.runUntilIdle();
+    const int expected = world.webViews().expectations;
+    world.advance(2.5 + 0.28);
+    const bool store = std::dynamic_pointer_cast<StoreViewController>(world.root()) != nullptr;
+    EXPECT_EQ(expected, store ? 1 : 0);
+    EXPECT_EQ(world.webViews().expectations, expected) << "once, as the splash came on";
+  }
+}
+
 TEST_F(RouterTest, SetRootWithoutAWindowDropsTheController) {
   auto controller = std::make_shared<StoreViewController>();
   std::weak_ptr<ui::ViewController> watch = controller;

@@ -2,15 +2,10 @@
 // view slot, filling it; the module is found and initialised once the app asks for it.
 #include <cstdlib>
 
-#include "app/screens/store_view_controller.h"
-#include "app/services/app_router.h"
-#include "app/services/network_monitor.h"
-#include "app/services/prefs.h"
 #include "backends/gtk/css.h"
 #include "backends/gtk/native_widget.h"
 #include "backends/gtk/web_view_module.h"
 #include "platform/web_view_engine.h"
-#include "testing/sim_world.h"
 #include "ui/web_view_slot.h"
 #include "window_fixture.h"
 
@@ -118,34 +113,6 @@ TEST(WebViewModule, TheModuleRegistersItsWebViewFactory) {
   ASSERT_TRUE(gtk::loadWebViewModule(another)) << "loaded once, initialised for each platform";
   EXPECT_TRUE(another.makeWebView);
   gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
-}
-
-// The prewarm is worth its web process only when the screen after the splash is the store:
-// the decision must agree with the router's, the offline screen included (no web view).
-TEST(WebViewModule, PrewarmsExactlyWhenTheRouterPicksTheStoreAfterTheSplash) {
-  struct Case {
-    bool consent, permissions, monitorOnline, reachable, storeLoaded;
-  };
-  const Case cases[] = {
-      {true, true, true, false, false},    {true, true, false, true, false},
-      {true, true, false, false, true},    {true, true, false, false, false},
-      {true, false, true, true, false},    {false, true, true, true, true},
-      {false, false, false, false, false},
-  };
-  for (const auto& c : cases) {
-    sim::SimWorld world;
-    world.setReachable(c.reachable);
-    app::NetworkMonitor::shared().start();
-    world.deliverPathAndRun({c.monitorOnline, {}});
-    if (c.consent) world.defaults().setBool(app::Prefs::kConsentGiven, true);
-    if (c.permissions) world.defaults().setBool(app::Prefs::kPermissionsDone, true);
-    if (c.storeLoaded) world.defaults().setBool(app::Prefs::kStoreLoaded, true);
-    const bool prewarm = gtk::splashHandsOverToStore(world.platform());
-    const bool store = std::dynamic_pointer_cast<app::StoreViewController>(
-                           app::AppRouter::shared().afterSplash()) != nullptr;
-    EXPECT_EQ(prewarm, store) << c.consent << c.permissions << c.monitorOnline << c.reachable
-                              << c.storeLoaded;
-  }
 }
 
 }  // namespace

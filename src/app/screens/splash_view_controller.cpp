@@ -66,6 +66,7 @@ void SplashViewController::viewDidAppear(bool animated) {
   if (!advanceWork_.isEmpty()) return;  // a hand-over is already pending
   advanceWork_ = platform::Platform::current().mainQueue->postDelayed(
       kHandOverDelay, base::weakly(this, [](SplashViewController& self) { self.handOver(); }));
+  AppRouter::shared().splashAppeared();
 }
 
 void SplashViewController::viewDidDisappear(bool animated) {

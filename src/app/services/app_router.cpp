@@ -6,6 +6,7 @@
 #include "app/screens/store_view_controller.h"
 #include "app/services/network_monitor.h"
 #include "app/services/prefs.h"
+#include "platform/platform.h"
 
 namespace veranto::app {
 namespace {
@@ -43,22 +44,54 @@ void AppRouter::setRoot(std::shared_ptr<ui::ViewController> controller, bool ani
   }
 }
 
-std::shared_ptr<ui::ViewController> AppRouter::afterSplash() {
-  if (!Prefs::boolValue(Prefs::kConsentGiven)) {
-    return std::make_shared<ConsentViewController>(false);
+namespace {
+std::shared_ptr<ui::ViewController> make(AppRouter::Destination destination) {
+  switch (destination) {
+    case AppRouter::Destination::consent:
+      return std::make_shared<ConsentViewController>(false);
+    case AppRouter::Destination::permissions:
+      return std::make_shared<PermissionsViewController>();
+    case AppRouter::Destination::store:
+      return std::make_shared<StoreViewController>();
+    case AppRouter::Destination::offline:
+      break;
   }
-  if (Prefs::boolValue(Prefs::kPermissionsDone)) return entry();
-  return std::make_shared<PermissionsViewController>();
+  return std::make_shared<OfflineViewController>();
+}
+}  // namespace
+
+std::shared_ptr<ui::ViewController> AppRouter::afterSplash() {
+  const auto destination = afterSplashDestination();
+  // As entry() does when the flags lead there.
+  if (destination == Destination::store || destination == Destination::offline) {
+    NetworkMonitor::shared().start();
+  }
+  return make(destination);
 }
 
 std::shared_ptr<ui::ViewController> AppRouter::entry() {
-  auto& monitor = NetworkMonitor::shared();
-  monitor.start();
-  if (monitor.isOnline() || NetworkMonitor::isOnlineNow() ||
+  NetworkMonitor::shared().start();
+  return make(entryDestination());
+}
+
+AppRouter::Destination AppRouter::afterSplashDestination() const {
+  // Consent always comes first, whatever else is stored.
+  if (!Prefs::boolValue(Prefs::kConsentGiven)) return Destination::consent;
+  if (Prefs::boolValue(Prefs::kPermissionsDone)) return entryDestination();
+  return Destination::permissions;
+}
+
+AppRouter::Destination AppRouter::entryDestination() const {
+  if (NetworkMonitor::shared().isOnline() || NetworkMonitor::isOnlineNow() ||
       Prefs::boolValue(Prefs::kStoreLoaded)) {
-    return std::make_shared<StoreViewController>();
+    return Destination::store;
   }
-  return std::make_shared<OfflineViewController>();
+  return Destination::offline;
+}
+
+void AppRouter::splashAppeared() {
+  const auto& expect = platform::Platform::current().expectWebView;
+  if (expect && afterSplashDestination() == Destination::store) expect(nullptr);
 }
 
 }  // namespace veranto::app

@@ -25,11 +25,21 @@ class AppRouter {
   // Installs `controller` as the window's root: a cross-dissolve when animating onto a
   // window that has a root, at once otherwise; dropped when no window is known.
   void setRoot(std::shared_ptr<ui::ViewController> controller, bool animated);
+  // The screens the two decisions choose from.
+  enum class Destination { consent, permissions, store, offline };
+
   // Consent until "consent_given", then permissions until "permissions_done", then entry().
   std::shared_ptr<ui::ViewController> afterSplash();
   // The store when online (by the monitor or the synchronous test) or once the store has
   // loaded on this installation; the offline screen otherwise.
   std::shared_ptr<ui::ViewController> entry();
+  // What afterSplash() and entry() would choose now, without making a screen.
+  Destination afterSplashDestination() const;
+  Destination entryDestination() const;
+
+  // The splash has come on: when its hand-over would lead to the store now, the platform
+  // hears that the next screen shows a web view (Platform::expectWebView).
+  void splashAppeared();
 
  private:
   std::weak_ptr<ui::Window> window_;

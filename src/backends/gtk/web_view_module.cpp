@@ -2,10 +2,6 @@
 
 #include <gmodule.h>
 
-#include "app/services/network_monitor.h"
-#include "app/services/prefs.h"
-#include "platform/key_value_store.h"
-
 #ifndef VERANTO_INSTALL_MODULEDIR
 #define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
 #endif
@@ -61,20 +57,6 @@ void prewarmWebViewModule() {
 
 void dropWebViewModulePrewarm() {
   if (dropPrewarmEntry != nullptr) dropPrewarmEntry();
-}
-
-bool splashHandsOverToStore(const platform::Platform& platform) {
-  if (!platform.defaults) return false;
-  const auto flag = [&](const char* key) {
-    return platform.defaults->boolValue(key).value_or(false);
-  };
-  if (!flag(app::Prefs::kConsentGiven) || !flag(app::Prefs::kPermissionsDone)) return false;
-  // The router's entry screen: the store when online (by the monitor or the synchronous
-  // test) or once it has loaded before; else the offline screen, which has no web view. A
-  // hidden view made for nothing would also leave WebKit's display-refresh thread behind,
-  // which WebKit ends 30 s after its last frame, waking the idle screen's main thread.
-  return flag(app::Prefs::kStoreLoaded) || app::NetworkMonitor::shared().isOnline() ||
-         app::NetworkMonitor::isOnlineNow();
 }
 
 }  // namespace veranto::gtk

@@ -41,9 +41,4 @@ bool loadWebViewModule(platform::Platform& platform);
 void prewarmWebViewModule();
 void dropWebViewModulePrewarm();
 
-// Whether the splash hands over toward the store: the stored flags say so ("consent_given"
-// and "permissions_done" both true) and the router's entry screen is the store now (online,
-// or "store_loaded"). Only then is a web process worth starting during it.
-bool splashHandsOverToStore(const platform::Platform& platform);
-
 }  // namespace veranto::gtk

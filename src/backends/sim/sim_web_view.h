@@ -263,6 +263,10 @@ class SimWebViews {
   std::function<void(SimWebView&)> onMake;
   // False: new web views have no user content controller.
   bool withUserContent = true;
+  // The app's calls of Platform::expectWebView, and how long after one the platform runs
+  // what it was given (virtual seconds; 0: on a later turn).
+  int expectations = 0;
+  double readyDelay = 0;
 
  private:
   std::shared_ptr<base::MainQueue> queue_;

@@ -346,6 +346,10 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   options.accentColor = app::Brand::indigo;
   options.bundlePath = self->bundlePath_;
   self->platform_ = makeDesktopPlatform(options);
+  // The router's word, as the splash comes on, that the store follows it.
+  self->platform_->expectWebView = [self](std::function<void()> prepare) {
+    self->expectWebView(std::move(prepare));
+  };
   platform::Platform::install(self->platform_);
   self->windowState_ =
       WindowStateFile(self->windowStatePath_.empty() ? WindowStateFile::defaultPath()
@@ -436,13 +440,37 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
 
 void DesktopApp::afterFirstFrame() {
   if (!platform_) return;
-  const bool storeNext = !laterRootShown_ && splashHandsOverToStore(*platform_);
+  firstFrameShown_ = true;
+  webViewModuleLoaded_ = loadWebViewModule(*platform_);
+  if (webViewExpected_) startWebEngine();
+}
+
+// Only when the router says the store follows the splash: a hidden view made for nothing
+// would leave WebKit's display-refresh thread behind, which WebKit ends 30 s after its last
+// frame, waking an idle screen's main thread.
+void DesktopApp::expectWebView(std::function<void()> prepare) {
+  if (laterRootShown_) return;
+  webViewExpected_ = true;
+  if (prepare) prepareWebView_ = std::move(prepare);
+  // WebKit is loaded once the splash is on screen, off the start-up path.
+  if (firstFrameShown_) startWebEngine();
+}
+
+void DesktopApp::startWebEngine() {
+  if (laterRootShown_ || !webViewModuleLoaded_) return;
   // The store's web view comes right after the splash: its web process starts now, while
   // the splash is on screen, instead of when the store screen makes its view.
-  if (loadWebViewModule(*platform_) && storeNext) prewarmWebViewModule();
-  // The store screen checks for updates as it comes on: the HTTP client loads now, on a
-  // thread of its own. Other screens load it with their first request, if any.
-  if (auto* http = desktopHttpClient(*platform_); http && storeNext) http->preload();
+  if (!webEngineStarted_) {
+    webEngineStarted_ = true;
+    prewarmWebViewModule();
+    // The store screen checks for updates as it comes on: the HTTP client loads now, on a
+    // thread of its own. Other screens load it with their first request, if any.
+    if (auto* http = desktopHttpClient(*platform_)) http->preload();
+  }
+  if (auto prepare = std::move(prepareWebView_)) {
+    prepareWebView_ = nullptr;
+    prepare();
+  }
 }
 
 void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {

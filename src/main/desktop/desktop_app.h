@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,8 @@ class DesktopApp {
   void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
   void applicationBecameActive();
   void afterFirstFrame();
+  void expectWebView(std::function<void()> prepare);
+  void startWebEngine();
   void applicationResignedActive();
   void addActions();
   void updateActions();
@@ -109,6 +112,12 @@ class DesktopApp {
   // during the splash is no longer wanted.
   GtkWidget* firstPage_ = nullptr;
   bool laterRootShown_ = false;
+  bool firstFrameShown_ = false;
+  bool webViewModuleLoaded_ = false;
+  // The app said the next screen shows a web view; what it wants run once one can be made.
+  bool webViewExpected_ = false;
+  bool webEngineStarted_ = false;
+  std::function<void()> prepareWebView_;
   bool failed_ = false;  // the bundle names no usable store host
 
   std::filesystem::path windowStatePath_;
