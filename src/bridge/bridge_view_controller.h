@@ -1,10 +1,12 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/url.h"
+#include "bridge/web_view_fallback.h"
+#include "bridge/web_view_preload.h"
 #include "platform/web_view_engine.h"
 #include "ui/view_controller.h"
 #include "ui/web_view_slot.h"
@@ -28,13 +30,9 @@ namespace veranto::bridge {
 // bridgeDidLoad(), then the start page's load.
 class BridgeViewController : public ui::ViewController {
  public:
-  static constexpr double kLoadTimeout = 60;
-  // A web process that keeps ending (a page that crashes it or exhausts its memory) is
-  // given the page again at most kMaxTerminationReloads times within
-  // kTerminationWindowSeconds; the next end within that time shows the bundled offline
-  // page instead.
-  static constexpr int kMaxTerminationReloads = 3;
-  static constexpr double kTerminationWindowSeconds = 10;
+  static constexpr double kLoadTimeout = kBridgeLoadTimeout;
+  static constexpr int kMaxTerminationReloads = WebViewFallback::kMaxTerminationReloads;
+  static constexpr double kTerminationWindowSeconds = WebViewFallback::kTerminationWindowSeconds;
 
   BridgeViewController() = default;
   ~BridgeViewController() override;
@@ -63,16 +61,26 @@ class BridgeViewController : public ui::ViewController {
   virtual void bridgeDidLoad() {}
   // The page loaded when the view has loaded; none loads nothing.
   virtual std::optional<base::Url> startURL() const { return std::nullopt; }
+  // Whether the screen takes the web view a WebViewPreload made for it, when there is one,
+  // instead of making its own. None does by default.
+  virtual bool adoptsPreloadedWebView() const { return false; }
+
+  // Whether the web view came from a preload (its start page loading already).
+  bool adoptedPreloadedWebView() const { return adoptedPreload_; }
+  // The preload's initial URL, and what happened before the adoption, oldest first; empty
+  // without a preload.
+  const std::optional<base::Url>& preloadedInitialURL() const { return preloadInitialURL_; }
+  std::vector<WebViewPreload::Event> takePreloadedEvents() { return std::move(preloadEvents_); }
 
  private:
-  void handleLoadFailure(const platform::LoadFailure& failure);
-  void handleWebProcessTermination();
-
   std::shared_ptr<platform::WebViewEngine> webView_;
   std::shared_ptr<ui::WebViewSlot> webViewSlot_;
-  platform::Observation loadFailures_;
-  platform::Observation terminations_;
-  std::deque<double> recentTerminations_;  // clock times, oldest first
+  std::shared_ptr<WebViewFallback> fallback_;
+  std::unique_ptr<WebViewPreload> preload_;  // from loadView until the view has loaded
+  bool adoptedPreload_ = false;
+  std::optional<base::Url> preloadInitialURL_;
+  std::optional<base::Url> preloadStartURL_;
+  std::vector<WebViewPreload::Event> preloadEvents_;
 };
 
 }  // namespace veranto::bridge

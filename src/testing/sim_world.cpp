@@ -156,13 +156,13 @@ std::shared_ptr<SimWindowScene> SimWorld::makeWindowScene() {
   return std::make_shared<SimWindowScene>(*this);
 }
 
-void SimWorld::launch() {
+void SimWorld::launch(const platform::SceneConnectionOptions& options) {
   appDelegate_.didFinishLaunching();
   platform::SceneSession session;
   auto configuration = appDelegate_.configurationForConnecting(session);
   sceneDelegate_ = configuration.makeDelegate();
   scene_ = makeWindowScene();
-  sceneDelegate_->sceneWillConnect(scene_, session, {});
+  sceneDelegate_->sceneWillConnect(scene_, session, options);
 }
 
 const std::shared_ptr<ui::Window>& SimWorld::window() const {

@@ -70,8 +70,9 @@ class SimWorld {
   void runUntilIdle() { queue_->runUntilIdle(); }
   double now() const { return queue_->now(); }
 
-  // The app's start: launch, scene configuration, scene connection.
-  void launch();
+  // The app's start: launch, scene configuration, scene connection (with `options`: a
+  // launch through URLs).
+  void launch(const platform::SceneConnectionOptions& options = {});
   const std::shared_ptr<ui::Window>& window() const;
   std::shared_ptr<ui::ViewController> root() const;
   const std::vector<RootChange>& rootChanges() const { return rootChanges_; }

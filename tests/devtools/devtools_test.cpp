@@ -182,6 +182,7 @@ class AppTest : public testing::Test {
     ::close(out);
     const auto colon = line.rfind(':');
     ASSERT_NE(colon, std::string::npos) << line;
+    storePort_ = line.substr(colon + 1);
     std::ofstream(dir_ / "bundle.json")
         << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
            R"("StoreHost":"127.0.0.1","StorePort":)"
@@ -208,6 +209,7 @@ class AppTest : public testing::Test {
 
   fs::path dir_;
   GPid store_ = 0;
+  std::string storePort_;
 };
 
 TEST_F(AppTest, AScriptWalksTheConsentScreenAsAUserAndWritesItsPictures) {
@@ -454,6 +456,38 @@ TEST_F(AppTest, TheStoreLeavesTheOfflinePageByItselfWhenARouteArrives) {
   EXPECT_TRUE(storefront) << seen;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
   EXPECT_NE(read(dir_ / "store.log").find("GET / "), std::string::npos) << read(dir_ / "store.log");
+}
+
+// A launch through a URL, no instance running: a storefront page is what the store screen
+// first shows (the home page is never asked for); any other URL is dropped.
+TEST_F(AppTest, ALaunchThroughAStorefrontURLOpensThatPageInsteadOfTheHomePage) {
+  useDemoStore();
+  const std::string product = "http://127.0.0.1:" + storePort_ + "/product/2";
+  AppRun linked =
+      run("timeout 20\n"
+          "wait-root StoreViewController\n"
+          "web-wait document.readyState === 'complete' && location.pathname === '/product/2'\n"
+          "say product\n"
+          "quit\n",
+          {}, {product});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  std::string log = read(dir_ / "store.log");
+  EXPECT_NE(log.find("GET /product/2 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("GET / "), std::string::npos) << log;
+
+  // The same path on another host: not the store's, so the home page as before.
+  AppRun other =
+      run("timeout 20\n"
+          "wait-root StoreViewController\n"
+          "web-wait document.readyState === 'complete' && location.pathname === '/'\n"
+          "say home\n"
+          "quit\n",
+          {}, {"http://127.0.0.2:" + storePort_ + "/product/3"});
+  stopDemoStore();
+  EXPECT_EQ(other.status, 0) << other.err;
+  log = read(dir_ / "store.log");
+  EXPECT_NE(log.find("GET / "), std::string::npos) << log;
+  EXPECT_EQ(log.find("GET /product/3 "), std::string::npos) << log;
 }
 
 }  // namespace

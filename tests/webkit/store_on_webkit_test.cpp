@@ -236,5 +236,35 @@ TEST_F(StoreOnWebKitTest, APageWithAStrayPercentSignIsTheStoresOwn) {
   }
 }
 
+// The start page loaded before the screen exists, into the view the screen then adopts:
+// one web view, one request, the page-side object from the first document on, and the
+// store's rules from the adoption.
+TEST_F(StoreOnWebKitTest, APreloadedStartPageIsAdoptedWithItsScriptsAndOneRequest) {
+  int made = 0;
+  auto makeEngine = world.platform().makeWebView;
+  world.platform().makeWebView = [&, makeEngine] {
+    ++made;
+    return makeEngine();
+  };
+  world.defaults().values.erase("store_loaded");
+  StoreViewController::preload();
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(waitForPage(*engine, store.url("/")));
+  EXPECT_EQ(evaluateText(*engine, "typeof window.NuvoAndroid.openNetworkSettings"), "function");
+  EXPECT_FALSE(world.defaults().boolValue("store_loaded").value_or(false));
+
+  screen = std::make_shared<StoreViewController>();
+  screen->loadViewIfNeeded();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(screen->webView(), engine);
+  EXPECT_TRUE(world.defaults().boolValue("store_loaded").value_or(false));
+  EXPECT_TRUE(spinUntil([&] { return store.requests("/") >= 1; }));
+  test::drainMainContext();
+  EXPECT_EQ(store.requests("/"), 1);
+  // The store's own handler answers the page now.
+  evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
+  EXPECT_TRUE(spinUntil([&] { return !world.system().openedURLs.empty(); }));
+}
+
 }  // namespace
 }  // namespace veranto

@@ -5,6 +5,7 @@
 
 #include "app/components/toast.h"
 #include "app/screens/store_page_scripts.h"
+#include "app/services/app_router.h"
 #include "app/services/network_monitor.h"
 #include "app/services/page_classification.h"
 #include "app/services/page_message.h"
@@ -35,6 +36,18 @@ class WeakScriptMessageHandler final : public platform::ScriptMessageHandler {
 
 namespace {
 
+platform::UserScript pageSideScript() {
+  return platform::UserScript{std::string(kPageSideSource),
+                              platform::UserScriptInjectionTime::atDocumentStart,
+                              /*forMainFrameOnly=*/false};
+}
+
+// A storefront URL opened before this run's first store screen, else the home page.
+std::optional<base::Url> storeStartURL() {
+  if (const auto& opened = AppRouter::shared().openedURL()) return opened;
+  return StoreConfig::storeURL("");
+}
+
 bool isOnline() {
   return NetworkMonitor::shared().isOnline() || NetworkMonitor::isOnlineNow();
 }
@@ -60,15 +73,23 @@ StoreViewController::~StoreViewController() {
 }
 
 std::optional<base::Url> StoreViewController::startURL() const {
-  return StoreConfig::storeURL("");
+  return storeStartURL();
 }
 
 bool StoreViewController::acceptsOpenedURL(const base::Url& url) const {
   return isOpenableStoreURL(url);
 }
 
+void StoreViewController::preload() {
+  auto start = storeStartURL();
+  if (!start) return;
+  bridge::WebViewPreload::start({*start, {pageSideScript()}, {kMessageHandlerName}});
+}
+
 void StoreViewController::viewDidLoad() {
   BridgeViewController::viewDidLoad();
+  // Shown now (or its load begun): a later store screen starts at the home page again.
+  AppRouter::shared().forgetOpenedURL();
   view()->setBackgroundColor(base::Color::white());
   const auto& webView = this->webView();
   if (webView) {
@@ -85,10 +106,30 @@ void StoreViewController::viewDidLoad() {
   }
   installURLObserver();
   installEdgeGesture();
-  // Whatever the web view shows now, storefront or not.
-  lastTrustedURL_ = webView ? webView->url() : std::nullopt;
+  // Whatever the web view shows now, storefront or not (a preloaded one: what it had as
+  // its start page began to load).
+  lastTrustedURL_ = adoptedPreloadedWebView() ? preloadedInitialURL()
+                    : webView                 ? webView->url()
+                                              : std::nullopt;
   observeApplicationDidBecomeActive(
       base::weakly(this, [](StoreViewController& self) { self.appBecameActive(); }));
+  applyPreloadedEvents();
+}
+
+void StoreViewController::applyPreloadedEvents() {
+  const auto& webView = this->webView();
+  for (auto& event : takePreloadedEvents()) {
+    if (auto* url = std::get_if<std::optional<base::Url>>(&event)) {
+      handleURLChange(*url);
+      continue;
+    }
+    // Only while the page that posted it is still shown: the trust rule looks at that.
+    auto& message = std::get<bridge::WebViewPreload::Message>(event);
+    auto content = webView ? webView->userContentController() : nullptr;
+    if (content && message.postedOn && message.postedOn == webView->url()) {
+      didReceiveScriptMessage(*content, message.message);
+    }
+  }
 }
 
 void StoreViewController::bridgeDidLoad() {
@@ -248,9 +289,8 @@ void StoreViewController::installScripts() {
   if (!webView) return;
   auto content = webView->userContentController();
   if (!content) return;
-  content->addUserScript(platform::UserScript{std::string(kPageSideSource),
-                                              platform::UserScriptInjectionTime::atDocumentStart,
-                                              /*forMainFrameOnly=*/false});
+  // A preloaded web view has it from its first document on.
+  if (!adoptedPreloadedWebView()) content->addUserScript(pageSideScript());
   std::weak_ptr<platform::ScriptMessageHandler> target;
   if (auto self = weak_from_this().lock()) {
     target = std::static_pointer_cast<StoreViewController>(self);

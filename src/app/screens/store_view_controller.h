@@ -48,6 +48,10 @@ class StoreViewController : public bridge::BridgeViewController,
   // (isOpenableStoreURL); anything else is dropped.
   bool acceptsOpenedURL(const base::Url& url) const override;
 
+  // Loads the start page, with the page scripts in place, into a web view that the next
+  // store screen adopts (bridge::WebViewPreload): its page is drawn when it comes on.
+  static void preload();
+
   // Each change of the web view's URL, with the URL it has now.
   void handleURLChange(const std::optional<base::Url>& url);
   // The application returned to the foreground.
@@ -76,12 +80,14 @@ class StoreViewController : public bridge::BridgeViewController,
   void bridgeDidLoad() override;
   // The store's home page.
   std::optional<base::Url> startURL() const override;
+  bool adoptsPreloadedWebView() const override { return true; }
 
  private:
   void installURLObserver();
   void installEdgeGesture();
   void installScripts();
   void installContextMenuAndDownloads();
+  void applyPreloadedEvents();
   void runRecoveryLoad();
   void checkForUpdate();
 

@@ -6,6 +6,7 @@
 #include "app/screens/store_view_controller.h"
 #include "app/services/network_monitor.h"
 #include "app/services/prefs.h"
+#include "bridge/web_view_preload.h"
 #include "platform/platform.h"
 
 namespace veranto::app {
@@ -61,7 +62,10 @@ std::shared_ptr<ui::ViewController> make(AppRouter::Destination destination) {
 }  // namespace
 
 std::shared_ptr<ui::ViewController> AppRouter::afterSplash() {
+  splashWaiting_ = false;
   const auto destination = afterSplashDestination();
+  // The store screen made below adopts the preloaded web view; any other leaves it.
+  if (destination != Destination::store) bridge::WebViewPreload::drop();
   // As entry() does when the flags lead there.
   if (destination == Destination::store || destination == Destination::offline) {
     NetworkMonitor::shared().start();
@@ -90,8 +94,13 @@ AppRouter::Destination AppRouter::entryDestination() const {
 }
 
 void AppRouter::splashAppeared() {
+  splashWaiting_ = true;
   const auto& expect = platform::Platform::current().expectWebView;
-  if (expect && afterSplashDestination() == Destination::store) expect(nullptr);
+  if (!expect || afterSplashDestination() != Destination::store) return;
+  expect([] {
+    // Too late once the splash has handed over (or the app has started anew).
+    if (AppRouter::shared().splashWaiting_) StoreViewController::preload();
+  });
 }
 
 }  // namespace veranto::app

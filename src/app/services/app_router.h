@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include "base/url.h"
 
 #include "ui/view_controller.h"
 #include "ui/window.h"
@@ -38,11 +41,22 @@ class AppRouter {
   Destination entryDestination() const;
 
   // The splash has come on: when its hand-over would lead to the store now, the platform
-  // hears that the next screen shows a web view (Platform::expectWebView).
+  // hears that the next screen shows a web view (Platform::expectWebView), and the store's
+  // start page loads during the splash into the web view the store screen then adopts. A
+  // hand-over that leads elsewhere drops it, recording nothing.
   void splashAppeared();
+
+  // A storefront URL opened while no store screen exists yet in this run (with the launch,
+  // or during the onboarding or the offline screen): the first store screen shows it
+  // instead of the start page. A later one replaces it.
+  void keepOpenedURL(const base::Url& url) { openedURL_ = url; }
+  const std::optional<base::Url>& openedURL() const { return openedURL_; }
+  void forgetOpenedURL() { openedURL_.reset(); }
 
  private:
   std::weak_ptr<ui::Window> window_;
+  bool splashWaiting_ = false;  // from splashAppeared() until afterSplash()
+  std::optional<base::Url> openedURL_;
 };
 
 }  // namespace veranto::app

@@ -4,6 +4,7 @@
 #include "app/services/network_monitor.h"
 #include "app/services/permission_centre.h"
 #include "app/update/update_checker.h"
+#include "bridge/web_view_preload.h"
 
 namespace veranto::app {
 
@@ -12,6 +13,7 @@ void resetSingletons() {
   NetworkMonitor::resetShared();
   PermissionCentre::resetShared();
   UpdateChecker::resetShared();
+  bridge::WebViewPreload::drop();
 }
 
 }  // namespace veranto::app

@@ -462,7 +462,8 @@ void DesktopApp::startWebEngine() {
   // the splash is on screen, instead of when the store screen makes its view.
   if (!webEngineStarted_) {
     webEngineStarted_ = true;
-    prewarmWebViewModule();
+    // A preload's own view starts the web process: a hidden one beside it would stay.
+    if (!prepareWebView_) prewarmWebViewModule();
     // The store screen checks for updates as it comes on: the HTTP client loads now, on a
     // thread of its own. Other screens load it with their first request, if any.
     if (auto* http = desktopHttpClient(*platform_)) http->preload();
