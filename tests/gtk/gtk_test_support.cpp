@@ -59,6 +59,15 @@ void setEnvironment(const char* name, const char* value) {
 void ensureGtk() {
   static bool started = [] {
     makeChangedVariables();
+    // The desktop window keeps its size in the state folder: a folder of the test's, never
+    // the user's (set before GTK's threads read the environment).
+    static const std::string state = [] {
+      gchar* folder = g_dir_make_tmp("veranto-test-state-XXXXXX", nullptr);
+      std::string path = folder ? folder : "";
+      g_free(folder);
+      return path;
+    }();
+    if (!state.empty()) g_setenv("XDG_STATE_HOME", state.c_str(), TRUE);
     // GLX rather than EGL first: the same software GL, without Mesa's EGL probe, which
     // leaks from a driver it unloads (see lsan.supp).
     g_setenv("GDK_DEBUG", "gl-glx", FALSE);

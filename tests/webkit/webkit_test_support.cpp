@@ -23,10 +23,18 @@ class WebKitEnvironment final : public ::testing::Environment {
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     home_ = made;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       const std::string folder = home_ + "/" + name;
       g_mkdir_with_parents(folder.c_str(), 0700);
       setenv(name, folder.c_str(), 1);
+    }
+    // The desktop app loads the build's module (the test's own copy of the engine is
+    // linked in): set here, before GTK's threads read the environment.
+    if (g_getenv("VERANTO_MODULE_DIR") == nullptr) {
+      gchar* folder = g_path_get_dirname(VERANTO_WEBKIT_MODULE);
+      g_setenv("VERANTO_MODULE_DIR", folder, TRUE);
+      g_free(folder);
     }
     g_unsetenv("GTK_THEME");
     // GLX rather than EGL first: the same software GL, without Mesa's EGL probe, which

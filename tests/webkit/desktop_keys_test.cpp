@@ -1,0 +1,164 @@
+// The desktop app's keys on the store screen, run for real: the app with its WebKit module
+// against a store on a loopback page server, keys typed through the X server. F5 reloads
+// the page, Ctrl+plus and Ctrl+minus zoom it, and the next launch shows the store at the
+// zoom it was left at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screens/store_view_controller.h"
+#include "backends/posix/file_key_value_store.h"
+#include "main/desktop/desktop_app.h"
+#include "ui/window.h"
+#include "webkit_test_support.h"
+// Last: Xlib's macros (None, Status) would clash with the headers above.
+#include <gdk/x11/gdkx.h>
+
+namespace veranto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The app's window, by the X server's id, for xdotool.
+bool key(GtkWindow* window, const std::string& keys) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
+  const std::string id = std::to_string(gdk_x11_surface_get_xid(surface));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"xdotool", "windowfocus", "--sync", id},
+        std::vector<std::string>{"xdotool", "key", keys}}) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    gint status = -1;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                      nullptr, &status, nullptr) ||
+        !g_spawn_check_wait_status(status, nullptr))
+      return false;
+  }
+  return true;
+}
+
+class DesktopKeysTest : public ::testing::Test {
+ protected:
+  DesktopKeysTest() {
+    // A returning user's flags: the store comes right after the splash.
+    const fs::path config = posix::FileKeyValueStore::defaultFolder();
+    fs::create_directories(config);
+    std::ofstream(config / "defaults.json")
+        << R"({"consent_given":true,"permissions_done":true,"store_loaded":true})";
+    std::ofstream(bundle) << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
+                          << R"("StoreHost":"127.0.0.1","StoreScheme":"http","StorePort":)"
+                          << server.port() << "}";
+    server.page("/", "<title>home</title><p>the store</p>");
+  }
+  ~DesktopKeysTest() override {
+    fs::remove(bundle);
+    fs::remove(statePath);
+  }
+
+  // Runs the app until `step` has returned true (polled on its loop), then quits it.
+  void runApp(const std::function<bool(gtk::DesktopApp&)>& step) {
+    gtk::DesktopApp app;
+    app.setWindowStatePath(statePath);
+    struct Run {
+      gtk::DesktopApp* app;
+      const std::function<bool(gtk::DesktopApp&)>* step;
+    } run{&app, &step};
+    g_signal_connect_after(app.application(), "activate",
+                           G_CALLBACK(+[](GApplication*, gpointer data) {
+                             g_timeout_add(
+                                 50,
+                                 [](gpointer data) -> gboolean {
+                                   auto* run = static_cast<Run*>(data);
+                                   if (!(*run->step)(*run->app)) return G_SOURCE_CONTINUE;
+                                   g_application_quit(G_APPLICATION(run->app->application()));
+                                   return G_SOURCE_REMOVE;
+                                 },
+                                 data);
+                           }),
+                           &run);
+    const std::string bundleArg = bundle.string();
+    std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--bundle"),
+                            const_cast<char*>(bundleArg.c_str()), const_cast<char*>("--quit-after"),
+                            const_cast<char*>("40")};
+    EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  }
+
+  // The store screen once its page has loaded, or null.
+  static std::shared_ptr<app::StoreViewController> loadedStore(gtk::DesktopApp& app) {
+    const auto& scene = app.sceneDelegate();
+    auto store = scene && scene->window ? std::dynamic_pointer_cast<app::StoreViewController>(
+                                              scene->window->rootViewController())
+                                        : nullptr;
+    if (!store || !store->webView() || scene->window->isTransitioning()) return nullptr;
+    return test::evaluateText(*store->webView(), "document.readyState") == "complete" ? store
+                                                                                      : nullptr;
+  }
+  static GtkWindow* window(gtk::DesktopApp& app) {
+    return gtk_application_get_active_window(app.application());
+  }
+
+  test::PageServer server;
+  fs::path bundle = fs::path(test::temporaryHome()) / "keys-bundle.json";
+  fs::path statePath = fs::path(test::temporaryHome()) / "keys-state.ini";
+};
+
+TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTime) {
+  int step = 0;
+  int requests = 0;
+  runApp([&](gtk::DesktopApp& app) {
+    auto store = loadedStore(app);
+    if (!store) return false;
+    GtkWindow* main = window(app);
+    switch (step) {
+      case 0:
+        requests = server.requests("/");
+        EXPECT_TRUE(key(main, "F5"));
+        ++step;
+        return false;
+      case 1:  // the page is asked for again
+        if (server.requests("/") == requests) return false;
+        EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1);
+        EXPECT_TRUE(key(main, "ctrl+plus"));
+        ++step;
+        return false;
+      case 2:
+        if (store->webView()->pageZoom() != 1.1) return false;
+        EXPECT_TRUE(key(main, "ctrl+plus"));
+        ++step;
+        return false;
+      case 3:
+        if (store->webView()->pageZoom() != 1.2) return false;
+        EXPECT_TRUE(key(main, "ctrl+minus"));
+        ++step;
+        return false;
+      default:
+        return app.pageZoom() == 1.1 && store->webView()->pageZoom() == 1.1;
+    }
+  });
+  EXPECT_EQ(step, 4);
+
+  // The next launch: the store comes on at the zoom it was left at; Ctrl+0 gives the page
+  // its own size back.
+  bool reset = false;
+  runApp([&](gtk::DesktopApp& app) {
+    auto store = loadedStore(app);
+    if (!store) return false;
+    if (!reset) {
+      EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1.1);
+      reset = key(window(app), "ctrl+0");
+      return false;
+    }
+    return store->webView()->pageZoom() == 1;
+  });
+  EXPECT_TRUE(reset);
+}
+
+}  // namespace
+}  // namespace veranto
