@@ -12,6 +12,7 @@
 # includes to them.
 
 set(VERANTO_LAYER_GUARD_DIR ${PROJECT_SOURCE_DIR}/tools/layer-guard)
+set(VERANTO_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/layer_check.cmake)
 
 # veranto_layer(NAME <target> DIR <folder> [PORTABLE] [DEPS <targets...>])
 function(veranto_layer)
@@ -88,14 +89,15 @@ function(veranto_include_check name root folder allowed known)
   string(REPLACE ";" "," known "${known}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DLAYER=${folder} -DALLOWED=${allowed}
-            -DKNOWN=${known} -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/layer_check.cmake
-    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/layer_check.cmake
+            -DKNOWN=${known} -DSTAMP=${stamp} -P ${VERANTO_LAYER_CHECK_SCRIPT}
+    DEPENDS ${files} ${VERANTO_LAYER_CHECK_SCRIPT}
     COMMENT "Checking the includes of ${folder}" VERBATIM)
   add_custom_target(${name} DEPENDS ${stamp})
 endfunction()
 
-# Called once every layer exists (end of the top CMakeLists.txt): every registered layer
-# gets its check, built before the layer itself. The programs (src/main) sit on top and
+# Called once every layer exists (end of the top CMakeLists.txt): a backend that links the
+# app (or the test support) fails the configuration, and every registered layer gets its
+# include check, built before the layer itself. The programs (src/main) sit on top and
 # are not checked, but nothing may include them.
 function(veranto_layer_checks)
   get_property(layers GLOBAL PROPERTY VERANTO_LAYERS)
@@ -109,6 +111,15 @@ function(veranto_layer_checks)
   foreach(layer IN LISTS layers)
     get_target_property(folder ${layer} VERANTO_LAYER_FOLDER)
     veranto_layer_reach(${layer} allowed)
+    # A backend implements ports: it links nothing of the app or above it.
+    if(folder MATCHES "^backends/")
+      foreach(above app testing main)
+        if(above IN_LIST allowed)
+          message(FATAL_ERROR "${layer} (src/${folder}) links src/${above}: a backend knows "
+                              "nothing of the app; the programs in src/main give it what it needs")
+        endif()
+      endforeach()
+    endif()
     veranto_include_check(${layer}_include_check ${PROJECT_SOURCE_DIR}/src ${folder}
       "${allowed}" "${known}")
     add_dependencies(${layer} ${layer}_include_check)

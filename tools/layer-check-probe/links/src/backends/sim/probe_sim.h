@@ -1,0 +1,2 @@
+// A header of the probe's simulated backend.
+#pragma once
