@@ -55,6 +55,12 @@ GtkWindow* mainWindow(GtkApplication* application) {
   return windows ? GTK_WINDOW(g_list_last(windows)->data) : nullptr;
 }
 
+// The main window once it is on screen, else null.
+GtkWindow* shownWindow(GtkApplication* application) {
+  GtkWindow* window = mainWindow(application);
+  return window != nullptr && gtk_widget_get_mapped(GTK_WIDGET(window)) ? window : nullptr;
+}
+
 // The labels of a menu model's items, sections and submenus flattened, in order.
 void collectLabels(GMenuModel* model, std::vector<std::string>& labels) {
   for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
@@ -176,8 +182,8 @@ TEST_F(DesktopWindowTest, CtrlWClosesTheWindowAndTheSizeAndZoomComeBackNextTime)
     Script script;
     script.steps = {
         [&](GtkApplication* application) {
-          GtkWindow* window = mainWindow(application);
-          if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return false;
+          GtkWindow* window = shownWindow(application);
+          if (window == nullptr) return false;
           int width = 0;
           int height = 0;
           gtk_window_get_default_size(window, &width, &height);
@@ -206,9 +212,8 @@ TEST_F(DesktopWindowTest, CtrlQQuits) {
   Script script;
   script.steps = {
       [&](GtkApplication* application) {
-        GtkWindow* window = mainWindow(application);
-        return window != nullptr && gtk_widget_get_mapped(GTK_WIDGET(window)) &&
-               gtktest::key(window, "ctrl+q");
+        GtkWindow* window = shownWindow(application);
+        return window != nullptr && gtktest::key(window, "ctrl+q");
       },
       [&](GtkApplication*) { return false; },
   };
@@ -227,8 +232,7 @@ TEST_F(DesktopWindowTest, AboutShowsTheBundlesVersionTheMakerAndTheLegalLinks) {
   GtkAboutDialog* about = nullptr;
   script.steps = {
       [&](GtkApplication* application) {
-        GtkWindow* window = mainWindow(application);
-        if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return false;
+        if (shownWindow(application) == nullptr) return false;
         gtk::desktopSystemServices(platform::Platform::current())->urlOpener =
             [&](const std::string& url) { opened.push_back(url); };
         g_action_group_activate_action(G_ACTION_GROUP(application), "about", nullptr);

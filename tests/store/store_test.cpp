@@ -48,6 +48,15 @@ class StoreStartingAt : public StoreViewController {
   std::optional<std::string> start_;
 };
 
+// A store screen as the root of `local`, a world of one table case's own; its web view.
+SimWebView& showStoreIn(sim::SimWorld& local) {
+  local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
+  local.launch();
+  app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
+  local.runUntilIdle();
+  return *local.lastWebView();
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() {
@@ -385,11 +394,7 @@ TEST_F(StoreTest, TheBackSwipeAsksThePageThenTheHistoryThenPlaysAHaptic) {
     for (bool history : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (history ? " with history" : " without history"));
       sim::SimWorld local;
-      local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-      local.launch();
-      app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
-      local.runUntilIdle();
-      auto& web = *local.lastWebView();
+      auto& web = showStoreIn(local);
       if (history) {
         web.setHistory({"https://shop.example/"}, "https://shop.example/p/1");
       } else {
@@ -428,11 +433,7 @@ TEST_F(StoreTest, TheContextMenusBackFollowsTheSwipesRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sim::SimWorld local;
-    local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-    local.launch();
-    app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
-    local.runUntilIdle();
-    auto& web = *local.lastWebView();
+    auto& web = showStoreIn(local);
     web.setHistory(
         c.history ? std::vector<std::string>{"https://shop.example/"} : std::vector<std::string>{},
         "https://shop.example/p/1");
@@ -594,11 +595,7 @@ TEST_F(StoreTest, OnlyTheOpenNetworkSettingsActionFromATrustedPageOpensSettings)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sim::SimWorld local;
-    local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-    local.launch();
-    app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
-    local.runUntilIdle();
-    auto& web = *local.lastWebView();
+    auto& web = showStoreIn(local);
     web.setHistory({}, c.page);
     local.runUntilIdle();
     EXPECT_TRUE(web.postMessage("nuvoNative", c.body));
