@@ -88,6 +88,7 @@ class Session:
                    XDG_CONFIG_HOME=os.path.join(profile, "config"),
                    XDG_DATA_HOME=os.path.join(profile, "data"),
                    XDG_CACHE_HOME=os.path.join(profile, "cache"),
+                   XDG_STATE_HOME=os.path.join(profile, "state"),
                    GTK_A11Y="atspi")
         self.app = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                     text=True, env=env)

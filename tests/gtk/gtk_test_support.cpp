@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/services/singletons.h"
 #include "backends/gtk/desktop_platform.h"
@@ -65,6 +67,8 @@ void ensureGtk() {
       gchar* folder = g_dir_make_tmp("veranto-test-state-XXXXXX", nullptr);
       std::string path = folder ? folder : "";
       g_free(folder);
+      // Gone with the test program.
+      std::atexit([] { std::filesystem::remove_all(state); });
       return path;
     }();
     if (!state.empty()) g_setenv("XDG_STATE_HOME", state.c_str(), TRUE);
