@@ -30,6 +30,14 @@ ScriptValue openSettingsBody() {
   return ScriptValue::dictionary({{"action", ScriptValue::text("openNetworkSettings")}});
 }
 
+// A returning user's installation with the store reachable.
+void returningUserOnline(sim::SimWorld& world) {
+  world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
+  world.defaults().setBool("consent_given", true);
+  world.defaults().setBool("permissions_done", true);
+  world.setReachable(true);
+}
+
 // A returning user's launch, with or without the preload.
 class PreloadTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -170,10 +178,7 @@ TEST(PreloadMessageTest, AMessageBeforeTheAdoptionCountsOnlyWhileItsPageIsStillS
   for (bool navigatedAway : {false, true}) {
     SCOPED_TRACE(navigatedAway ? "navigated away" : "still shown");
     sim::SimWorld world;
-    world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-    world.defaults().setBool("consent_given", true);
-    world.defaults().setBool("permissions_done", true);
-    world.setReachable(true);
+    returningUserOnline(world);
     world.launch();
     world.advance(1.0);
     auto& page = *world.lastWebView();
@@ -199,10 +204,7 @@ TEST(PreloadMessageTest, AMessageBeforeTheAdoptionCountsOnlyWhileItsPageIsStillS
 // preloaded view goes, and nothing it saw is recorded.
 TEST(PreloadDropTest, ASplashThatHandsOverElsewhereDropsThePreloadRecordingNothing) {
   sim::SimWorld world;
-  world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-  world.defaults().setBool("consent_given", true);
-  world.defaults().setBool("permissions_done", true);
-  world.setReachable(true);
+  returningUserOnline(world);
   world.launch();
   world.advance(1.0);
   ASSERT_TRUE(bridge::WebViewPreload::isPending());
@@ -222,10 +224,7 @@ TEST(PreloadDropTest, ASplashThatHandsOverElsewhereDropsThePreloadRecordingNothi
 // A platform that can make web views only after the hand-over: the store makes its own.
 TEST(PreloadDropTest, APreparationAfterTheHandOverPreloadsNothing) {
   sim::SimWorld world;
-  world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-  world.defaults().setBool("consent_given", true);
-  world.defaults().setBool("permissions_done", true);
-  world.setReachable(true);
+  returningUserOnline(world);
   world.webViews().readyDelay = 3.0;
   world.launch();
   world.advance(4.0);
