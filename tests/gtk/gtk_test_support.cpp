@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/services/singletons.h"
 #include "backends/gtk/desktop_platform.h"
@@ -61,17 +59,9 @@ void setEnvironment(const char* name, const char* value) {
 void ensureGtk() {
   static bool started = [] {
     makeChangedVariables();
-    // The desktop window keeps its size in the state folder: a folder of the test's, never
-    // the user's (set before GTK's threads read the environment).
-    static const std::string state = [] {
-      gchar* folder = g_dir_make_tmp("veranto-test-state-XXXXXX", nullptr);
-      std::string path = folder ? folder : "";
-      g_free(folder);
-      // Gone with the test program.
-      std::atexit([] { std::filesystem::remove_all(state); });
-      return path;
-    }();
-    if (!state.empty()) g_setenv("XDG_STATE_HOME", state.c_str(), TRUE);
+    // The desktop window keeps its size in the state folder: the build tree's, never the
+    // user's (set before GTK's threads read the environment).
+    g_setenv("XDG_STATE_HOME", VERANTO_BINARY_DIR "/tests/test-state", TRUE);
     // GLX rather than EGL first: the same software GL, without Mesa's EGL probe, which
     // leaks from a driver it unloads (see lsan.supp).
     g_setenv("GDK_DEBUG", "gl-glx", FALSE);

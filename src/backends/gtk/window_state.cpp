@@ -24,7 +24,13 @@ std::optional<int> side(GKeyFile* file, const char* key, int minimum) {
 }  // namespace
 
 std::filesystem::path WindowStateFile::defaultPath() {
-  return std::filesystem::path(g_get_user_state_dir()) / "veranto" / "window-state.ini";
+  // Read at each call, as the defaults store reads its folder (GLib keeps its first answer).
+  const char* state = g_getenv("XDG_STATE_HOME");
+  const std::filesystem::path folder =
+      state != nullptr && state[0] == '/'
+          ? std::filesystem::path(state)
+          : std::filesystem::path(g_get_home_dir()) / ".local" / "state";
+  return folder / "veranto" / "window-state.ini";
 }
 
 WindowState WindowStateFile::load() const {
