@@ -42,6 +42,9 @@ class BridgeViewController : public ui::ViewController {
   // The web view's place in the view tree: a child of the root view that fills it. Its
   // engineView() is the platform::WebViewEngine. None without a web view.
   const std::shared_ptr<ui::WebViewSlot>& webViewSlot() const { return webViewSlot_; }
+  // Without a web view (the platform has none: its web engine could not be loaded), the
+  // screen shows the bundled offline page's heading and text natively instead of nothing.
+  const std::shared_ptr<ui::View>& unavailableView() const { return unavailableView_; }
 
   // Whether a URL the system asks the app to open belongs in this web view. None does
   // by default.
@@ -75,6 +78,7 @@ class BridgeViewController : public ui::ViewController {
  private:
   std::shared_ptr<platform::WebViewEngine> webView_;
   std::shared_ptr<ui::WebViewSlot> webViewSlot_;
+  std::shared_ptr<ui::View> unavailableView_;
   std::shared_ptr<WebViewFallback> fallback_;
   std::unique_ptr<WebViewPreload> preload_;  // from loadView until the view has loaded
   bool adoptedPreload_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/url.h"
@@ -29,5 +30,13 @@ const BundledPage* bundledPage(std::string_view path);
 const BundledPage* bundledPageFor(const base::Url& url);
 // app://localhost/offline.html, shown when the web view cannot load a page.
 const base::Url& bundledOfflinePageURL();
+
+// The text of a shipped page's first <h1> and of the first <p> after it (tags inside left
+// out), for a screen that has no web view to show the page itself.
+struct BundledPageText {
+  std::string heading;
+  std::string paragraph;
+};
+BundledPageText bundledPageText(const BundledPage& page);
 
 }  // namespace veranto::bridge

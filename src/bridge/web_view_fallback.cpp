@@ -2,6 +2,7 @@
 
 #include "base/weak.h"
 #include "bridge/bundled_pages.h"
+#include "platform/debug_log.h"
 #include "platform/platform.h"
 
 namespace veranto::bridge {
@@ -19,8 +20,8 @@ std::shared_ptr<WebViewFallback> WebViewFallback::attach(
         self.handleLoadFailure(failure);
       }));
   fallback->terminations_ = webView->observeWebProcessTermination(
-      base::weakly(fallback, [](WebViewFallback& self, platform::WebProcessTermination) {
-        self.handleWebProcessTermination();
+      base::weakly(fallback, [](WebViewFallback& self, platform::WebProcessTermination reason) {
+        self.handleWebProcessTermination(reason);
       }));
   return fallback;
 }
@@ -48,9 +49,20 @@ void WebViewFallback::handleLoadFailure(const platform::LoadFailure& failure) {
   webView->load(bridgeRequestFor(bundledOfflinePageURL()));
 }
 
-void WebViewFallback::handleWebProcessTermination() {
+void WebViewFallback::handleWebProcessTermination(platform::WebProcessTermination reason) {
   auto webView = webView_.lock();
   if (!webView) return;
+  platform::debugLog([&] {
+    switch (reason) {
+      case platform::WebProcessTermination::crashed:
+        return std::string("web process ended: crashed");
+      case platform::WebProcessTermination::exceededMemoryLimit:
+        return std::string("web process ended: exceeded its memory limit");
+      case platform::WebProcessTermination::terminatedByAPI:
+        return std::string("web process ended: terminated by the app");
+    }
+    return std::string("web process ended");
+  });
   if (const auto& clock = platform::Platform::current().clock) {
     const double now = clock->now();
     recentTerminations_.push_back(now);
@@ -61,6 +73,7 @@ void WebViewFallback::handleWebProcessTermination() {
     }
     if (static_cast<int>(recentTerminations_.size()) > kMaxTerminationReloads) {
       // Reloading again would only end the same way: something the user can act on.
+      platform::debugLog([] { return std::string("web process keeps ending: offline page"); });
       webView->load(bridgeRequestFor(bundledOfflinePageURL()));
       return;
     }

@@ -41,7 +41,7 @@ class WebViewFallback : public std::enable_shared_from_this<WebViewFallback> {
 
  private:
   void handleLoadFailure(const platform::LoadFailure& failure);
-  void handleWebProcessTermination();
+  void handleWebProcessTermination(platform::WebProcessTermination reason);
 
   std::weak_ptr<platform::WebViewEngine> webView_;
   std::function<std::optional<base::Url>()> startURL_;

@@ -22,6 +22,8 @@
 
 namespace veranto::platform {
 
+class DebugLog;
+
 // Everything the shell needs from an operating system, installed once at start (or per
 // test) and reached by the singletons through Platform::current().
 struct Platform {
@@ -46,6 +48,8 @@ struct Platform {
   // engine early, and runs `prepare` (when given) on the main thread once makeWebView can
   // make one. Unset on a platform with nothing to start early.
   std::function<void(std::function<void()> prepare)> expectWebView;
+  // Diagnostics for developers (platform/debug_log.h); none: nothing is written.
+  std::shared_ptr<DebugLog> debugLog;
 
   static Platform& current();
   static bool isInstalled();

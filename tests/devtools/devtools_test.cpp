@@ -323,6 +323,84 @@ TEST_F(AppTest, TheStartUpSpawnsNoDbusLaunchToLookForASessionBus) {
                    {"DBUS_SESSION_BUS_ADDRESS", "PATH=" + (dir_ / "empty-path").string()});
   ASSERT_EQ(app.status, 0) << app.err;
   EXPECT_EQ(app.err.find("dbus-launch"), std::string::npos) << app.err;
+  // The empty address is the app's own doing: GTK's warning about it is not passed on.
+  EXPECT_EQ(app.err.find("session bus"), std::string::npos) << app.err;
+}
+
+// A bundle the app cannot use ends it with one line that names the file and what is wrong.
+TEST_F(AppTest, AnUnusableBundleIsNamedWithItsProblem) {
+  fs::create_directories(dir_ / "folder.json");
+  std::ofstream(dir_ / "malformed.json") << R"({"StoreHost": "shop.example")";
+  std::ofstream(dir_ / "no-host.json") << R"({"CFBundleVersion": "45"})";
+  struct Case {
+    std::string file;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"missing.json", "does not exist"},
+      {"folder.json", "is a folder, not a file"},
+      {"malformed.json", "is not valid JSON (at byte 29)"},
+      {"no-host.json", "names no store host (StoreHost)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.file).string();
+    AppRun app = run("", {}, {"--bundle", path});
+    EXPECT_EQ(app.status, 1) << c.file;
+    EXPECT_EQ(app.err, "veranto: the bundle " + path + " " + c.problem + "\n") << c.file;
+  }
+}
+
+TEST_F(AppTest, VersionAndHelpSayWhatTheAppIsAndTakes) {
+  AppRun version = run("", {}, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(g_regex_match_simple("^veranto [0-9][0-9.]* \\(build [0-9]+\\)\n$",
+                                   version.out.c_str(), G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT))
+      << version.out;
+  AppRun help = run("", {"LC_ALL=C.UTF-8"}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("veranto [OPTION…] [URL…]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
+// Without its web view module the store screen shows the bundled offline page's text, and
+// stderr names the module and the loader's reason.
+TEST_F(AppTest, AMissingWebViewModuleIsNamedAndTheStoreScreenIsNotBlank) {
+  useDemoStore();
+  const std::string modules = (dir_ / "no-modules").string();
+  AppRun app = run(
+      "timeout 20\nwait-root StoreViewController\nwait-text The store cannot be reached\nquit\n",
+      {"VERANTO_MODULE_DIR=" + modules});
+  EXPECT_EQ(app.status, 0) << app.err;
+  EXPECT_NE(app.err.find("veranto: cannot load the web view module " + modules +
+                         "/libveranto_webkit.so: "),
+            std::string::npos)
+      << app.err;
+  EXPECT_NE(app.err.find("No such file or directory"), std::string::npos) << app.err;
+}
+
+// Silent by default; with G_MESSAGES_DEBUG=veranto the app tells what it does.
+TEST_F(AppTest, TheDebugLogIsSilentUntilAskedFor) {
+  useDemoStore();
+  // The store screen, until the update check has had its reply.
+  const std::string script =
+      "timeout 20\nwait-root StoreViewController\nweb-wait document.readyState === 'complete'\n"
+      "sleep 1\nquit\n";
+  AppRun told = run(script, {"G_MESSAGES_DEBUG=veranto"});
+  ASSERT_EQ(told.status, 0) << told.err;
+  // "(veranto:PID): veranto-DEBUG: TIME: message", in this order.
+  std::size_t at = 0;
+  for (const char* line : {"bundle ", "screen SplashViewController", "loaded the web view module",
+                           "screen StoreViewController", "store URL http://127.0.0.1:",
+                           "update request http://127.0.0.1:", "update reply HTTP 200"}) {
+    at = told.err.find(std::string(": ") + line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << told.err;
+    const std::size_t start = at == 0 ? 0 : told.err.rfind('\n', at - 1) + 1;
+    EXPECT_NE(told.err.substr(start, at - start).find("veranto-DEBUG: "), std::string::npos)
+        << line;
+  }
+  AppRun quiet = run(script);
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("veranto-DEBUG"), std::string::npos) << quiet.err;
 }
 
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {

@@ -2,6 +2,7 @@
 #include "backends/posix/bundle_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,44 @@ TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
   EXPECT_EQ(bundle.string("CFBundleVersion"), "7");
   EXPECT_TRUE(posix::readBundleFile(dir / "missing.json").values.empty());
   EXPECT_TRUE(posix::readBundleFile(dir).values.empty());  // a folder is not a bundle
+  std::filesystem::remove_all(dir);
+}
+
+// What the start-up message says about a bundle file that gives no dictionary.
+TEST(BundleFile, NamesWhatIsWrongWithAFileThatGivesNoDictionary) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("veranto-bundle-problem-" +
+                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir / "folder.json");
+  std::ofstream(dir / "malformed.json") << "{\"StoreHost\": \"shop.example\",}";
+  std::ofstream(dir / "list.json") << "[\"shop.example\"]";
+  std::ofstream(dir / "empty.json");
+  std::ofstream(dir / "good.json") << R"({"StoreHost": "shop.example"})";
+  struct Case {
+    const char* file;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"missing.json", "does not exist"},
+      {"folder.json", "is a folder, not a file"},
+      {"malformed.json", "is not valid JSON (at byte 30)"},
+      {"empty.json", "is not valid JSON (at byte 1)"},
+      {"list.json", "is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    const auto read = posix::readBundle(dir / c.file);
+    EXPECT_EQ(read.problem.value_or("(none)"), c.problem) << c.file;
+    EXPECT_TRUE(read.dictionary.values.empty()) << c.file;
+  }
+  // Root reads any file whatever its mode: the unreadable case needs another user.
+  if (geteuid() != 0) {
+    std::ofstream(dir / "secret.json") << R"({"StoreHost": "shop.example"})";
+    std::filesystem::permissions(dir / "secret.json", std::filesystem::perms::none);
+    EXPECT_EQ(posix::readBundle(dir / "secret.json").problem, "cannot be read (Permission denied)");
+  }
+  const auto good = posix::readBundle(dir / "good.json");
+  EXPECT_EQ(good.problem, std::nullopt);
+  EXPECT_EQ(good.dictionary.string("StoreHost"), "shop.example");
   std::filesystem::remove_all(dir);
 }
 

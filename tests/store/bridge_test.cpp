@@ -11,6 +11,7 @@
 #include "bridge/bundled_pages.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "testing/sim_world.h"
+#include "ui/label.h"
 
 namespace veranto {
 namespace {
@@ -111,13 +112,42 @@ TEST_F(BridgeTest, MakesTheWebViewWithItsViewAndLoadsTheStartPageAfterTheHook) {
   EXPECT_EQ(page.shownPage()->string(), kStart);
 }
 
-TEST_F(BridgeTest, WithoutAWebViewFactoryTheScreenHasNoWebViewAndStillCallsTheHook) {
+// A desktop whose web engine could not be loaded: the screen is not left blank.
+TEST_F(BridgeTest, WithoutAWebViewFactoryTheScreenShowsTheOfflinePagesTextAndCallsTheHook) {
   world.platform().makeWebView = nullptr;
   auto controller = makeLoaded();
   EXPECT_EQ(controller->webView(), nullptr);
   EXPECT_EQ(controller->webViewSlot(), nullptr);
   EXPECT_EQ(controller->hookCalls, 1);
   world.runUntilIdle();
+
+  const auto& shown = controller->unavailableView();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->superview(), controller->view().get());
+  std::vector<std::string> texts;
+  for (const auto& child : shown->subviews()) {
+    if (auto* label = dynamic_cast<const ui::Label*>(child.get())) texts.push_back(label->text());
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{
+                "The store cannot be reached",
+                "Your device seems to be offline, or the store is not answering right now."}));
+}
+
+TEST_F(BridgeTest, WithAWebViewThereIsNoStandInForIt) {
+  auto controller = makeLoaded();
+  EXPECT_EQ(controller->unavailableView(), nullptr);
+}
+
+TEST(BundledPageText, TakesTheFirstHeadingAndTheParagraphAfterItWithoutInnerTags) {
+  const bridge::BundledPage page{
+      "/x.html", "text/html",
+      "<p>before</p><h1 class=\"t\">Gone <b>for\nnow</b></h1>"
+      "<pre>not this</pre><p id=\"m\">Back <i>soon</i>.</p><p>later</p>"};
+  const auto text = bridge::bundledPageText(page);
+  EXPECT_EQ(text.heading, "Gone for now");
+  EXPECT_EQ(text.paragraph, "Back soon.");
+  EXPECT_EQ(bridge::bundledPageText({"/y.html", "text/html", "<h1>unclosed"}).heading, "");
 }
 
 TEST_F(BridgeTest, WithoutAStartPageNothingIsLoaded) {

@@ -6,6 +6,7 @@
 #include "app/services/page_classification.h"
 #include "bridge/bridge_view_controller.h"
 #include "bridge/scene_delegate_forwarder.h"
+#include "platform/debug_log.h"
 #include "ui/window_scene.h"
 
 namespace veranto::app {
@@ -33,6 +34,7 @@ void SceneDelegate::sceneWillConnect(const std::shared_ptr<platform::Scene>& sce
   made->setAccentColor(Brand::indigo);
   window = made;
   AppRouter::shared().install(window);
+  platform::debugLog([] { return std::string("screen SplashViewController"); });
   window->setRootViewController(std::make_shared<SplashViewController>());
   window->makeKeyAndVisible();
   keepForTheStore(options.urlContexts);

@@ -13,6 +13,7 @@
 #include "app/services/store_config.h"
 #include "app/update/update_checker.h"
 #include "base/weak.h"
+#include "platform/debug_log.h"
 #include "platform/platform.h"
 #include "ui/scroll_view.h"
 
@@ -44,8 +45,11 @@ platform::UserScript pageSideScript() {
 
 // A storefront URL opened before this run's first store screen, else the home page.
 std::optional<base::Url> storeStartURL() {
-  if (const auto& opened = AppRouter::shared().openedURL()) return opened;
-  return StoreConfig::storeURL("");
+  auto url = AppRouter::shared().openedURL();
+  if (!url) url = StoreConfig::storeURL("");
+  platform::debugLog(
+      [&] { return "store URL " + (url ? url->string() : "(none: no store host)"); });
+  return url;
 }
 
 bool isOnline() {

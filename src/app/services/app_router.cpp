@@ -6,7 +6,9 @@
 #include "app/screens/store_view_controller.h"
 #include "app/services/network_monitor.h"
 #include "app/services/prefs.h"
+#include "base/type_name.h"
 #include "bridge/web_view_preload.h"
+#include "platform/debug_log.h"
 #include "platform/platform.h"
 
 namespace veranto::app {
@@ -35,6 +37,7 @@ void AppRouter::install(const std::shared_ptr<ui::Window>& window) {
 void AppRouter::setRoot(std::shared_ptr<ui::ViewController> controller, bool animated) {
   auto window = window_.lock();
   if (!window || !controller) return;
+  platform::debugLog([&] { return "screen " + base::shortTypeName(typeid(*controller)); });
   // The transition shows the new screen fully laid out.
   controller->view()->layoutIfNeeded();
   if (animated && window->rootViewController()) {

@@ -68,14 +68,14 @@ std::optional<base::Url> StoreConfig::storeURL(const std::string& path,
   return base::Url::build(scheme, *host, port, path, query);
 }
 
-std::optional<std::string> StoreConfig::startupError() {
+std::optional<std::string> StoreConfig::startupError(const std::string& bundleName) {
+  const std::string file = bundleName.empty() ? "the bundle" : "the bundle " + bundleName;
   const auto* value = bundle().value(kStoreHostKey);
-  if (value == nullptr) return std::string("veranto: the bundle names no store host (StoreHost)");
+  if (value == nullptr) return "veranto: " + file + " names no store host (StoreHost)";
   const auto* host = std::get_if<std::string>(value);
   if (host == nullptr || !isBareHostName(*host)) {
-    return std::string(
-        "veranto: the bundle's StoreHost is not a bare host name (no scheme, port, path or "
-        "user info)");
+    return "veranto: " + file +
+           ": its StoreHost is not a bare host name (no scheme, port, path or user info)";
   }
   return std::nullopt;
 }

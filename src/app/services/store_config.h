@@ -33,8 +33,9 @@ struct StoreConfig {
   // order; none without a store host.
   static std::optional<base::Url> storeURL(const std::string& path,
                                            const std::vector<base::QueryItem>& query = {});
-  // One line for stderr when the app cannot start with this bundle, none when it can.
-  static std::optional<std::string> startupError();
+  // One line for stderr when the app cannot start with this bundle, none when it can;
+  // `bundleName` (the file it came from), when given, is named in it.
+  static std::optional<std::string> startupError(const std::string& bundleName = {});
 
   // A DNS host name or an IPv4 address: dot-separated labels of letters, digits and
   // inner hyphens; no scheme, port, path, user info or brackets.

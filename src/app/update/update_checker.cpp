@@ -9,6 +9,7 @@
 #include "app/update/update_reply.h"
 #include "base/on_main.h"
 #include "base/weak.h"
+#include "platform/debug_log.h"
 #include "platform/platform.h"
 
 namespace veranto::app {
@@ -55,7 +56,13 @@ void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& fro
   const double now = platform.clock->now();
   const double lastCheck = Prefs::doubleValue(Prefs::kUpdateLastCheck);
   // A clock set back before the stored time waits until it is 12 hours past it again.
-  if (lastCheck > 0 && now - lastCheck < kCheckInterval) return;
+  if (lastCheck > 0 && now - lastCheck < kCheckInterval) {
+    platform::debugLog([&] {
+      return "update check skipped: the last one was " +
+             std::to_string(static_cast<long long>(now - lastCheck)) + " s ago (one per 12 hours)";
+    });
+    return;
+  }
 
   const std::int64_t code = versionCode();
   std::string name = versionName();
@@ -75,26 +82,40 @@ void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& fro
   request.cachePolicy = platform::CachePolicy::protocolDefault;
   request.timeoutSeconds = kRequestTimeout;
 
+  platform::debugLog([&] { return "update request " + request.url.string(); });
   checking_ = true;
   presentingFrom_ = from;
   // Runs on the client's thread: only the status check and the parse happen there.
   auto hop = base::onMain(
       platform.mainQueue,
       base::weakly(this, [code, name = std::move(name)](UpdateChecker& self, bool transportError,
-                                                        std::optional<nlohmann::json> object) {
-        self.handleReply(transportError, std::move(object), code, name);
+                                                        std::optional<nlohmann::json> object,
+                                                        std::string outcome) {
+        self.handleReply(transportError, std::move(object), code, name, outcome);
       }));
   platform.http->send(std::move(request), [hop = std::move(hop)](platform::HttpReply reply) {
-    hop(reply.error.has_value(), updateReplyObject(reply));
+    const bool transportError = reply.error.has_value();
+    auto object = updateReplyObject(reply);
+    std::string outcome = transportError     ? "failed: " + *reply.error
+                          : reply.statusCode ? "HTTP " + std::to_string(*reply.statusCode)
+                                             : "no HTTP status";
+    if (!transportError && !object) outcome += ", not an update reply";
+    hop(transportError, std::move(object), std::move(outcome));
   });
 }
 
 void UpdateChecker::handleReply(bool transportError, std::optional<nlohmann::json> reply,
-                                std::int64_t versionCode, const std::string& versionName) {
+                                std::int64_t versionCode, const std::string& versionName,
+                                const std::string& outcome) {
   checking_ = false;
   auto from = std::exchange(presentingFrom_, nullptr);
-  if (transportError || !reply) return;
-  auto alert = updateAlertFor(*reply, versionCode, versionName);
+  auto alert =
+      !transportError && reply ? updateAlertFor(*reply, versionCode, versionName) : std::nullopt;
+  platform::debugLog([&] {
+    std::string message = "update reply " + outcome;
+    if (alert) return message + ": an update is offered (" + alert->url.string() + ")";
+    return message + (transportError || !reply ? "" : ": no update");
+  });
   if (!alert || !presenter_) return;
   presenter_(from, *alert);
 }

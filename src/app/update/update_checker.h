@@ -58,8 +58,11 @@ class UpdateChecker : public std::enable_shared_from_this<UpdateChecker> {
   static std::string versionName();
 
  private:
+  // `outcome` says what came back, for the debug log ("HTTP 200", "failed: ...").
+  // `outcome` says what came back, for the debug log ("HTTP 200", "failed: ...").
   void handleReply(bool transportError, std::optional<nlohmann::json> reply,
-                   std::int64_t versionCode, const std::string& versionName);
+                   std::int64_t versionCode, const std::string& versionName,
+                   const std::string& outcome);
 
   bool checking_ = false;
   // Held while the request is in flight, and released on the main thread.

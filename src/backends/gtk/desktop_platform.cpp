@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "backends/gtk/desktop_permissions.h"
+#include "backends/gtk/glib_debug_log.h"
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_system_services.h"
 #include "backends/gtk/gtk_toolkit.h"
@@ -28,7 +29,12 @@ std::string dataDirectory() {
   return VERANTO_INSTALL_DATADIR;
 }
 
-std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options) {
+std::string bundleFilePath(const DesktopPlatformOptions& options) {
+  return options.bundlePath.empty() ? dataDirectory() + "/bundle.json" : options.bundlePath;
+}
+
+std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options,
+                                                        std::optional<std::string>* bundleProblem) {
   auto platform = std::make_shared<platform::Platform>();
   auto queue = std::make_shared<GlibMainQueue>();
   platform->mainQueue = queue;
@@ -38,10 +44,19 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
     return std::make_shared<posix::ThreadSerialQueue>(label);
   };
 
-  const std::string bundlePath =
-      options.bundlePath.empty() ? dataDirectory() + "/bundle.json" : options.bundlePath;
-  platform->bundle =
-      std::make_shared<const platform::InfoDictionary>(posix::readBundleFile(bundlePath));
+  platform->debugLog = std::make_shared<GlibDebugLog>();
+  const std::string bundlePath = bundleFilePath(options);
+  auto bundle = posix::readBundle(bundlePath);
+  if (bundle.problem) {
+    VERANTO_DEBUG("bundle %s %s", bundlePath.c_str(), bundle.problem->c_str());
+  } else {
+    VERANTO_DEBUG("bundle %s: StoreHost %s, version %s, build %s", bundlePath.c_str(),
+                  bundle.dictionary.string("StoreHost").value_or("(none)").c_str(),
+                  bundle.dictionary.string("CFBundleShortVersionString").value_or("(none)").c_str(),
+                  bundle.dictionary.string("CFBundleVersion").value_or("(none)").c_str());
+  }
+  if (bundleProblem != nullptr) *bundleProblem = bundle.problem;
+  platform->bundle = std::make_shared<const platform::InfoDictionary>(std::move(bundle.dictionary));
 
   std::filesystem::path defaults;
   if (!options.defaultsInMemory) {

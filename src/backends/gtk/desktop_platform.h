@@ -36,7 +36,13 @@ std::string dataDirectory();
 // permission services with the app's settings page (desktop_permissions.h). It also installs
 // the GTK toolkit for the view layer. Call it on the thread that runs the GLib loop, once
 // GTK is initialised.
-std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOptions& options);
+// `bundleProblem`, when given, receives what is wrong with the bundle file if it gave no
+// dictionary (posix::BundleRead), for a message that names the file.
+std::shared_ptr<platform::Platform> makeDesktopPlatform(
+    const DesktopPlatformOptions& options, std::optional<std::string>* bundleProblem = nullptr);
+
+// The bundle file a platform made with these options reads.
+std::string bundleFilePath(const DesktopPlatformOptions& options);
 
 // The desktop system services of a platform made above.
 GtkSystemServices* desktopSystemServices(const platform::Platform& platform);

@@ -2,6 +2,10 @@
 
 #include <gmodule.h>
 
+#include <cstdio>
+
+#include "backends/gtk/glib_debug_log.h"
+
 #include <system_error>
 
 #ifndef VERANTO_INSTALL_MODULEDIR
@@ -34,19 +38,19 @@ std::unique_ptr<platform::HttpClient> makeModuleClient(const std::string& path,
                                                        std::string& error) {
   GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
   if (module == nullptr) {
-    error = std::string("the HTTP client module could not be loaded: ") + g_module_error();
+    error = "cannot load the HTTP client module " + path + ": " + g_module_error();
     return nullptr;
   }
   gpointer symbol = nullptr;
   if (!g_module_symbol(module, kHttpClientModuleMake, &symbol) || symbol == nullptr) {
-    error = std::string("the HTTP client module has no ") + kHttpClientModuleMake;
+    error = "the HTTP client module " + path + " has no " + kHttpClientModuleMake;
     g_module_close(module);
     return nullptr;
   }
   g_module_make_resident(module);
   using Make = platform::HttpClient* (*)();
   std::unique_ptr<platform::HttpClient> client(reinterpret_cast<Make>(symbol)());
-  if (!client) error = "the HTTP client module could not make its client";
+  if (!client) error = "the HTTP client module " + path + " could not make its client";
   return client;
 }
 }  // namespace
@@ -108,6 +112,12 @@ void ModuleHttpClient::load() {
       loadError_ = error;
     }
     waiting.swap(waiting_);
+  }
+  if (client != nullptr) {
+    VERANTO_DEBUG("loaded the HTTP client module %s", modulePath_.c_str());
+  } else {
+    // Every request fails now: the update check never runs, which only stderr tells.
+    std::fprintf(stderr, "veranto: %s\n", error.c_str());
   }
   for (auto& [request, completion] : waiting) {
     if (client != nullptr) {

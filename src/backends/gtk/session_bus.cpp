@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace veranto::gtk {
@@ -11,6 +12,29 @@ namespace {
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
 
 bool skipped = false;
+
+// GTK warns when it cannot have the session bus; after the empty address above that is the
+// app's own doing (no bus is what it asked for), so that one warning is not passed on.
+// Everything else goes to GLib's default writer as before.
+GLogWriterOutput dropOwnBusWarning(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                   gpointer data) {
+  if ((level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) != 0) {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+      if (fields[i].length >= 0) continue;  // the two wanted are NUL-terminated strings
+      if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+        domain = static_cast<const char*>(fields[i].value);
+      if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+        message = static_cast<const char*>(fields[i].value);
+    }
+    if (domain != nullptr && std::strcmp(domain, "Gtk") == 0 && message != nullptr &&
+        g_str_has_prefix(message, "Unable to acquire session bus")) {
+      return G_LOG_WRITER_HANDLED;
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
 
 // /proc/self/status says "Threads:\t1" while no other thread runs.
 bool onlyThread() {
@@ -57,6 +81,7 @@ bool skipSessionBusLookups() {
   if (skipped || display == nullptr || *display == '\0') return false;
   if (sessionBusMayExist() || !onlyThread()) return false;
   skipped = g_setenv(kAddressVariable, "", TRUE);
+  if (skipped) g_log_set_writer_func(dropOwnBusWarning, nullptr, nullptr);
   return skipped;
 }
 

@@ -30,7 +30,10 @@ bool sessionBusMayExist(const char* address, const std::string& runtimeDir, cons
 bool sessionBusMayExist();
 
 // When no session bus may exist and this is the process's only thread (the environment is
-// not safe to change otherwise), sets the empty address; true if it did.
+// not safe to change otherwise), sets the empty address; true if it did. It then also
+// becomes GLib's log writer (once per process: call it from the program, not a library),
+// passing everything to the default writer except GTK's warning that it could not have the
+// session bus, which the empty address causes.
 bool skipSessionBusLookups();
 
 }  // namespace veranto::gtk

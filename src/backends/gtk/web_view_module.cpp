@@ -2,6 +2,10 @@
 
 #include <gmodule.h>
 
+#include <cstdio>
+
+#include "backends/gtk/glib_debug_log.h"
+
 #ifndef VERANTO_INSTALL_MODULEDIR
 #define VERANTO_INSTALL_MODULEDIR "/usr/lib/veranto"
 #endif
@@ -33,14 +37,22 @@ bool loadWebViewModule(platform::Platform& platform) {
   static Init init = nullptr;
   if (module == nullptr) {
     const std::string path = webViewModuleDirectory() + "/" + kWebViewModuleFile;
-    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
+    // Without it the store screen has no web view: the one message a user may need to
+    // pass on, so it goes to stderr with the loader's own words.
     GModule* opened = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
-    if (opened == nullptr) return false;
+    if (opened == nullptr) {
+      std::fprintf(stderr, "veranto: cannot load the web view module %s: %s\n", path.c_str(),
+                   g_module_error());
+      return false;
+    }
     gpointer symbol = nullptr;
     if (!g_module_symbol(opened, kWebViewModuleInit, &symbol) || symbol == nullptr) {
+      std::fprintf(stderr, "veranto: the web view module %s has no %s\n", path.c_str(),
+                   kWebViewModuleInit);
       g_module_close(opened);
       return false;
     }
+    VERANTO_DEBUG("loaded the web view module %s", path.c_str());
     module = opened;
     g_module_make_resident(module);
     init = reinterpret_cast<Init>(symbol);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/info_dictionary.h"
@@ -24,5 +26,14 @@ namespace veranto::posix {
 // file, or one whose top level is not an object, gives an empty dictionary.
 platform::InfoDictionary parseBundle(std::string_view json);
 platform::InfoDictionary readBundleFile(const std::filesystem::path& path);
+
+// The same, and what is wrong with the file when it gives no dictionary, for the message
+// that names it: "does not exist", "is a folder, not a file", "cannot be read (...)", "is
+// not valid JSON (...)", "is not a JSON object". None when the file was read.
+struct BundleRead {
+  platform::InfoDictionary dictionary;
+  std::optional<std::string> problem;
+};
+BundleRead readBundle(const std::filesystem::path& path);
 
 }  // namespace veranto::posix

@@ -220,8 +220,8 @@ Automation::~Automation() {
 void Automation::addOption() {
   GApplication* application = G_APPLICATION(app_.application());
   g_application_add_main_option(
-      application, "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
-      "Drive the app from a script (development; see automation.h)", "FILE");
+      application, "automation", 0, gtk::DesktopApp::developmentOptionFlags(),
+      G_OPTION_ARG_FILENAME, "Drive the app from a script (development; see automation.h)", "FILE");
   localOptions_ =
       g_signal_connect(application, "handle-local-options", G_CALLBACK(onHandleLocalOptions), this);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/components/brand.h"
@@ -104,9 +106,14 @@ DesktopApp::DesktopApp() {
                                 "FILE");
   g_application_add_main_option(app, "quit-after", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_DOUBLE,
                                 "Quit by itself after this many seconds", "SECONDS");
-  g_application_add_main_option(app, "screenshot-dir", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
-                                "Write a PNG of the window into DIR after every screen change",
-                                "DIR");
+  g_application_add_main_option(
+      app, "screenshot-dir", 0, developmentOptionFlags(), G_OPTION_ARG_FILENAME,
+      "Write a PNG of the window into DIR after every screen change", "DIR");
+  g_application_add_main_option(app, "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Print the version and the build code, and exit", nullptr);
+  // Links opened with the app (the desktop entry's %u) come as arguments.
+  g_application_set_option_context_parameter_string(app, "[URL…]");
+  g_application_set_option_context_summary(app, "Shop the veranto store in a window of its own.");
   g_signal_connect(app, "handle-local-options", G_CALLBACK(onHandleLocalOptions), this);
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), this);
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), this);
@@ -310,6 +317,9 @@ void DesktopApp::forceLightModeSettings() {
 }
 
 int DesktopApp::run(int argc, char** argv) {
+  // Debug messages (G_MESSAGES_DEBUG=veranto) go to stderr with the rest: stdout carries the
+  // bench marks a runner reads.
+  g_log_writer_default_set_use_stderr(TRUE);
   forceLightModeEnvironment();
   // No session bus can be found: the start-up's lookups fail at once (session_bus.h).
   skipSessionBusLookups();
@@ -317,8 +327,20 @@ int DesktopApp::run(int argc, char** argv) {
   return failed_ ? 1 : status;
 }
 
+GOptionFlags DesktopApp::developmentOptionFlags() {
+#if VERANTO_LIST_DEVELOPMENT_OPTIONS
+  return G_OPTION_FLAG_NONE;
+#else
+  return G_OPTION_FLAG_HIDDEN;
+#endif
+}
+
 gint DesktopApp::onHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) {
   auto* self = static_cast<DesktopApp*>(data);
+  if (g_variant_dict_contains(options, "version")) {
+    std::printf("veranto %s (build %s)\n", VERANTO_VERSION_NAME, VERANTO_VERSION_CODE);
+    return 0;
+  }
   const gchar* bundle = nullptr;
   if (g_variant_dict_lookup(options, "bundle", "^&ay", &bundle) && bundle)
     self->bundlePath_ = bundle;
@@ -345,7 +367,8 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   DesktopPlatformOptions options;
   options.accentColor = app::Brand::indigo;
   options.bundlePath = self->bundlePath_;
-  self->platform_ = makeDesktopPlatform(options);
+  std::optional<std::string> bundleProblem;
+  self->platform_ = makeDesktopPlatform(options, &bundleProblem);
   // The router's word, as the splash comes on, that the store follows it.
   self->platform_->expectWebView = [self](std::function<void()> prepare) {
     self->expectWebView(std::move(prepare));
@@ -370,8 +393,15 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
     settings.onClosed = [self] { self->applicationBecameActive(); };
   }
   app::resetSingletons();
-  if (auto error = app::StoreConfig::startupError()) {
-    // Without a store host there is nothing to show: say so and end.
+  const std::string bundleFile = bundleFilePath(options);
+  std::optional<std::string> error;
+  if (bundleProblem) {
+    error = "veranto: the bundle " + bundleFile + " " + *bundleProblem;
+  } else {
+    error = app::StoreConfig::startupError(bundleFile);
+  }
+  if (error) {
+    // Without a store host there is nothing to show: say which file and why, and end.
     std::fprintf(stderr, "%s\n", error->c_str());
     self->failed_ = true;
     g_application_quit(application);

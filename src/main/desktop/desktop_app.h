@@ -68,6 +68,10 @@ class DesktopApp {
   // Once GTK runs: the light variant of the theme.
   static void forceLightModeSettings();
 
+  // The flags of a development option (--automation, --screenshot-dir): listed by --help in
+  // development (Debug) builds, hidden but still accepted in release and package builds.
+  static GOptionFlags developmentOptionFlags();
+
  private:
   static gint onHandleLocalOptions(GApplication* application, GVariantDict* options, gpointer self);
   static void onStartup(GApplication* application, gpointer self);
