@@ -65,8 +65,9 @@ veranto_ensure_packages() {
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
 }
 
+# Parallel jobs: $VERANTO_JOBS, else one per processor.
 veranto_jobs() {
-  nproc 2>/dev/null || echo 2
+  echo "${VERANTO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # veranto_build PRESET [--quiet] [CMAKE BUILD ARGS...]: configure (once) and build. With
@@ -88,19 +89,28 @@ veranto_build() {
   local log="$VERANTO_ROOT/build/$preset.log"
   mkdir -p "$VERANTO_ROOT/build"
   echo "== building the $preset preset (the compiler's output: $log)"
+  (cd "$VERANTO_ROOT" && veranto_logged "$log" "the $preset build" sh -c \
+    'cmake --preset "$1" && shift && cmake --build --preset "$@"' sh "$preset" "$preset" \
+    -j "$(veranto_jobs)" "$@")
+}
+
+# veranto_logged LOG WHAT COMMAND...: runs COMMAND with its output in LOG and CMake's
+# percentage on the console; on failure the log's end and where the rest is.
+veranto_logged() {
+  local log="$1" what="$2"
+  shift 2
   local status
   {
-    (cd "$VERANTO_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" \
-      -j "$(veranto_jobs)" "$@") 2>&1
+    "$@" 2>&1
     echo "$?" >"$log.status"
   } | tee "$log" | veranto_build_progress
   status="$(cat "$log.status")"
   rm -f "$log.status"
   if [ "$status" != 0 ]; then
     tail -n 40 "$log" >&2
-    echo "the $preset build failed; its whole output is in $log" >&2
+    echo "$what failed; its whole output is in $log" >&2
   fi
-  return $status
+  return "$status"
 }
 
 # Reads a build's output and prints CMake's percentage on one line, updated in place on a
