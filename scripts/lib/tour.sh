@@ -80,7 +80,7 @@ veranto_tour() {
     echo "   onboarding it shows its offline screen, not the store, and part 1 ends there."
     echo "   That screen is what scripts/run --offline shows on purpose (as root)."
   fi
-  echo "== tour, part 1: first launch online"
+  if [ "$online" = 1 ]; then echo "== tour, part 1: first launch online"; else echo "== tour, part 1: first launch"; fi
   local profile="$work/online"
   veranto_profile_init "$profile"
   VERANTO_STORE_QUIET=1 veranto_store_start "$profile/demo-store.log" "" --update-reply "$reply"

@@ -346,7 +346,10 @@ TEST_F(AppTest, AnUnusableBundleIsNamedWithItsProblem) {
     const std::string path = (dir_ / c.file).string();
     AppRun app = run("", {}, {"--bundle", path});
     EXPECT_EQ(app.status, 1) << c.file;
-    EXPECT_EQ(app.err, "veranto: the bundle " + path + " " + c.problem + "\n") << c.file;
+    // The first line: a sanitizer build may report its leak suppressions after it.
+    EXPECT_EQ(app.err.substr(0, app.err.find('\n') + 1),
+              "veranto: the bundle " + path + " " + c.problem + "\n")
+        << c.file;
   }
 }
 
