@@ -88,6 +88,12 @@ class UserContentController;
 class ScriptMessageHandler {
  public:
   virtual ~ScriptMessageHandler() = default;
+  // Asked as a message arrives, before its body is read: false drops it unread, so what a
+  // page may not post costs no copy of it. By default every message is read.
+  virtual bool acceptsScriptMessage(const std::string& name) {
+    (void)name;
+    return true;
+  }
   virtual void didReceiveScriptMessage(UserContentController& controller,
                                        const ScriptMessage& message) = 0;
 };

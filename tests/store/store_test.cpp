@@ -614,6 +614,42 @@ TEST_F(StoreTest, MessagesUnderAnotherNameAreIgnored) {
   EXPECT_TRUE(world.system().openedURLs.empty());
 }
 
+// Whether a message is wanted is settled before its body is read: a page that may not
+// use the channel makes the app copy nothing of what it posts, however large.
+TEST_F(StoreTest, MessagesFromPagesThatMayNotAskAreNeverRead) {
+  auto store = show();
+  const ScriptValue huge =
+      ScriptValue::dictionary({{"action", ScriptValue::text("openNetworkSettings")},
+                               {"pad", ScriptValue::text(std::string(1 << 20, 'x'))}});
+  struct Case {
+    const char* page;
+    bool read;
+  };
+  const Case cases[] = {{"https://elsewhere.example/", false},
+                        {"https://shop.example.evil.example/", false},
+                        {"https://shop.example/p/1", true},
+                        {kOffline, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    page().setHistory({}, c.page);
+    world.runUntilIdle();
+    const int before = page().readMessages();
+    EXPECT_TRUE(page().postMessage("nuvoNative", huge));
+    world.runUntilIdle();
+    EXPECT_EQ(page().readMessages() - before, c.read ? 1 : 0);
+  }
+  EXPECT_EQ(world.system().openedURLs.size(), 2u);
+
+  // Nor is anything read once the screen has gone.
+  auto& web = page();
+  store.reset();
+  app::AppRouter::shared().setRoot(std::make_shared<ui::ViewController>(), false);
+  world.runUntilIdle();
+  const int before = web.readMessages();
+  EXPECT_TRUE(web.postMessage("nuvoNative", openSettingsBody()));
+  EXPECT_EQ(web.readMessages(), before);
+}
+
 TEST_F(StoreTest, ASettingsAddressThatIsNoURLOpensNothing) {
   world.system().settingsURL = "";
   auto store = show();

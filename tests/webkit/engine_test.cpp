@@ -34,10 +34,16 @@ constexpr const char* kOffline = "app://localhost/offline.html";
 
 class RecordingHandler final : public platform::ScriptMessageHandler {
  public:
+  bool acceptsScriptMessage(const std::string& name) override {
+    asked.push_back(name);
+    return accepts;
+  }
   void didReceiveScriptMessage(platform::UserContentController&,
                                const platform::ScriptMessage& message) override {
     messages.push_back(message);
   }
+  bool accepts = true;
+  std::vector<std::string> asked;
   std::vector<platform::ScriptMessage> messages;
 };
 
@@ -268,6 +274,68 @@ TEST_F(EngineTest, HostileMessageBodiesAreCutOffInsteadOfExhaustingTheStack) {
   ASSERT_TRUE(bodies[3].body.isArray());
   EXPECT_LT(bodies[3].body.arrayValue().size(), 120000u);
   EXPECT_EQ(bodies[4].body, ScriptValue::text("done"));
+}
+
+// Texts and keys count against one budget per body; a text above what is left is not
+// copied, and what still fits after it is kept.
+TEST_F(EngineTest, MessageBodiesAreCutOffAtTheirTextBudget) {
+  auto handler = std::make_shared<RecordingHandler>();
+  engine->userContentController()->addScriptMessageHandler(handler, "nuvoNative");
+  const std::size_t budget = webkit::kMaxScriptValueBytes;
+  server.page("/", R"(<script>
+      var post = function (body) { window.webkit.messageHandlers.nuvoNative.postMessage(body); };
+      var budget = )" + std::to_string(budget) +
+                       R"(;
+      post({action: "openNetworkSettings", pad: "x".repeat(50 * budget)});
+      post(["a".repeat(budget / 2), "b".repeat(budget / 2), "c", null]);
+      var key = {}; key["k".repeat(budget + 1)] = 1; key.after = 2;
+      post(key);
+      post("é".repeat(budget / 2 + 1));
+      post("e".repeat(budget));
+    </script>)");
+  loadAndWait(server.url("/"));
+  ASSERT_TRUE(spinUntil([&] { return handler->messages.size() >= 5; }));
+  const auto& bodies = handler->messages;
+
+  ASSERT_TRUE(bodies[0].body.isDictionary());
+  ASSERT_NE(bodies[0].body.find("action"), nullptr) << platform::describe(bodies[0].body);
+  EXPECT_EQ(*bodies[0].body.find("action"), ScriptValue::text("openNetworkSettings"));
+  ASSERT_NE(bodies[0].body.find("pad"), nullptr);
+  EXPECT_EQ(bodies[0].body.find("pad")->kind(), ScriptValue::Kind::other);
+  // Half and half fill the budget: nothing is left for the third.
+  ASSERT_TRUE(bodies[1].body.isArray());
+  ASSERT_EQ(bodies[1].body.arrayValue().size(), 4u);
+  EXPECT_EQ(bodies[1].body.arrayValue()[0].textValue().size(), budget / 2);
+  EXPECT_EQ(bodies[1].body.arrayValue()[1].textValue().size(), budget / 2);
+  EXPECT_EQ(bodies[1].body.arrayValue()[2].kind(), ScriptValue::Kind::other);
+  EXPECT_EQ(bodies[1].body.arrayValue()[3], ScriptValue::null());
+  EXPECT_EQ(bodies[2].body, ScriptValue::dictionary({{"after", ScriptValue::number(2)}}));
+  // Counted in bytes of UTF-8, not in characters.
+  EXPECT_EQ(bodies[3].body.kind(), ScriptValue::Kind::other);
+  EXPECT_EQ(bodies[4].body.textValue().size(), budget);
+}
+
+// A message the handler does not want is not converted at all: it is asked, by name, as
+// each message arrives, and gets nothing.
+TEST_F(EngineTest, AMessageTheHandlerRefusesIsNeverHandedOver) {
+  auto handler = std::make_shared<RecordingHandler>();
+  handler->accepts = false;
+  engine->userContentController()->addScriptMessageHandler(handler, "nuvoNative");
+  server.page("/", R"(<script>
+      window.webkit.messageHandlers.nuvoNative.postMessage({action: "openNetworkSettings"});
+      window.webkit.messageHandlers.nuvoNative.postMessage("x".repeat(1 << 22));
+    </script>)");
+  loadAndWait(server.url("/"));
+  ASSERT_TRUE(spinUntil([&] { return handler->asked.size() >= 2; }));
+  evaluate(*engine, "1");
+  test::drainMainContext();
+  EXPECT_EQ(handler->asked, (std::vector<std::string>{"nuvoNative", "nuvoNative"}));
+  EXPECT_TRUE(handler->messages.empty());
+
+  handler->accepts = true;
+  evaluate(*engine, "window.webkit.messageHandlers.nuvoNative.postMessage('now')");
+  ASSERT_TRUE(spinUntil([&] { return handler->messages.size() == 1; }));
+  EXPECT_EQ(handler->messages[0].body, ScriptValue::text("now"));
 }
 
 TEST_F(EngineTest, HistoryGoesBackAndReportsTheURL) {

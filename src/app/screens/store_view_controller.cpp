@@ -26,6 +26,10 @@ class WeakScriptMessageHandler final : public platform::ScriptMessageHandler {
   explicit WeakScriptMessageHandler(std::weak_ptr<platform::ScriptMessageHandler> target)
       : target_(std::move(target)) {}
 
+  bool acceptsScriptMessage(const std::string& name) override {
+    auto target = target_.lock();
+    return target && target->acceptsScriptMessage(name);
+  }
   void didReceiveScriptMessage(platform::UserContentController& controller,
                                const platform::ScriptMessage& message) override {
     if (auto target = target_.lock()) target->didReceiveScriptMessage(controller, message);
@@ -301,6 +305,12 @@ void StoreViewController::installScripts() {
   }
   scriptHandler_ = std::make_shared<WeakScriptMessageHandler>(target);
   content->addScriptMessageHandler(scriptHandler_, kMessageHandlerName);
+}
+
+bool StoreViewController::acceptsScriptMessage(const std::string& name) {
+  // Decided before the page's body is read: only this channel, and only a trusted page.
+  const auto& webView = this->webView();
+  return name == kMessageHandlerName && isTrustedPage(webView ? webView->url() : std::nullopt);
 }
 
 void StoreViewController::didReceiveScriptMessage(platform::UserContentController&,

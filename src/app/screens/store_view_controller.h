@@ -70,6 +70,8 @@ class StoreViewController : public bridge::BridgeViewController,
   bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& recognizer,
                                                       ui::GestureRecognizer& other) override;
   // platform::ScriptMessageHandler: the page's messages, forwarded by the weak handler.
+  // Only those under "nuvoNative" while a trusted page shows are read at all.
+  bool acceptsScriptMessage(const std::string& name) override;
   void didReceiveScriptMessage(platform::UserContentController& controller,
                                const platform::ScriptMessage& message) override;
 

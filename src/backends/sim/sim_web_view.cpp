@@ -242,6 +242,9 @@ bool SimWebView::postMessage(const std::string& name, platform::ScriptValue body
   if (!content_) return false;
   auto handler = content_->handler(name);
   if (!handler) return false;
+  // As on a real engine, a message the handler does not want is dropped unread.
+  if (!handler->acceptsScriptMessage(name)) return true;
+  ++readMessages_;
   queue_->post(
       [content = content_, handler, message = platform::ScriptMessage{name, std::move(body)}] {
         handler->didReceiveScriptMessage(*content, message);

@@ -178,6 +178,8 @@ class SimWebView final : public platform::WebViewEngine,
   // is registered under that name (a page would get a TypeError); else the handler gets
   // the message on a later turn.
   bool postMessage(const std::string& name, platform::ScriptValue body);
+  // How many posted messages the handler wanted, so that their bodies were read.
+  int readMessages() const { return readMessages_; }
 
   // The user picks an item of the view's context menu: what the app set for it.
   const platform::ContextMenuActions& contextMenuActions() const { return contextMenu_; }
@@ -238,6 +240,7 @@ class SimWebView final : public platform::WebViewEngine,
   int goBackCount_ = 0;
   std::vector<platform::WebRequest> requests_;
   std::vector<std::string> evaluated_;
+  int readMessages_ = 0;
   std::map<std::string, ScriptAnswer> answersByPage_;
   Look look_;
   platform::ContextMenuActions contextMenu_;

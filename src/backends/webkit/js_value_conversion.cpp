@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,15 +12,50 @@ namespace {
 
 using platform::ScriptValue;
 
-struct Walk {
-  int remaining = kMaxScriptValues;
-};
-
 // Frees what JavaScriptCore hands out.
 struct Unref {
   JSCValue* value;
   ~Unref() {
     if (value) g_object_unref(value);
+  }
+};
+
+struct Walk {
+  int remaining = kMaxScriptValues;
+  std::size_t bytesLeft = kMaxScriptValueBytes;
+  Unref lengthOf{nullptr};  // a page-independent function that reads a text's length
+
+  // The text of a string value, or none when it does not fit in what is left.
+  std::optional<std::string> text(JSCValue* value) {
+    // Each UTF-16 unit is at least one byte of UTF-8: a text longer than what is left is
+    // refused before it is copied.
+    if (units(value) > static_cast<double>(bytesLeft)) return std::nullopt;
+    char* copied = jsc_value_to_string(value);
+    std::string result = copied ? copied : "";
+    g_free(copied);
+    if (result.size() > bytesLeft) {
+      bytesLeft = 0;  // the copy, at most three bytes a unit, used the rest up
+      return std::nullopt;
+    }
+    bytesLeft -= result.size();
+    return result;
+  }
+
+ private:
+  // The text's length in UTF-16 units; infinity when it cannot be read.
+  double units(JSCValue* value) {
+    JSCContext* context = jsc_value_get_context(value);
+    if (!lengthOf.value) {
+      lengthOf.value = jsc_context_evaluate(context, "(function (s) { return s.length; })", -1);
+    }
+    Unref length{lengthOf.value && jsc_value_is_function(lengthOf.value)
+                     ? jsc_value_function_call(lengthOf.value, JSC_TYPE_VALUE, value, G_TYPE_NONE)
+                     : nullptr};
+    if (!length.value || !jsc_value_is_number(length.value)) {
+      jsc_context_clear_exception(context);
+      return HUGE_VAL;
+    }
+    return jsc_value_to_double(length.value);
   }
 };
 
@@ -37,10 +74,8 @@ ScriptValue convert(JSCValue* value, int depth, Walk& walk) {
   if (jsc_value_is_boolean(value)) return ScriptValue::boolean(jsc_value_to_boolean(value));
   if (jsc_value_is_number(value)) return ScriptValue::number(jsc_value_to_double(value));
   if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    ScriptValue result = ScriptValue::text(text ? text : "");
-    g_free(text);
-    return result;
+    auto text = walk.text(value);
+    return text ? ScriptValue::text(std::move(*text)) : ScriptValue::other();
   }
   if (!jsc_value_is_object(value) || hasNoNativeCounterpart(value)) return ScriptValue::other();
   if (depth >= kMaxScriptValueDepth) return ScriptValue::other();
@@ -76,11 +111,12 @@ ScriptValue convert(JSCValue* value, int depth, Walk& walk) {
   for (guint index = 0; index < count && walk.remaining > 0; ++index) {
     Unref key{jsc_value_object_get_property_at_index(keys.value, index)};
     if (!key.value || !jsc_value_is_string(key.value)) continue;
-    char* name = jsc_value_to_string(key.value);
-    Unref property{jsc_value_object_get_property(value, name)};
-    entries.emplace_back(
-        name, property.value ? convert(property.value, depth + 1, walk) : ScriptValue::other());
-    g_free(name);
+    auto name = walk.text(key.value);
+    if (!name) continue;
+    Unref property{jsc_value_object_get_property(value, name->c_str())};
+    ScriptValue item =
+        property.value ? convert(property.value, depth + 1, walk) : ScriptValue::other();
+    entries.emplace_back(std::move(*name), std::move(item));
   }
   return ScriptValue::dictionary(std::move(entries));
 }

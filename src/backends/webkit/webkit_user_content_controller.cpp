@@ -75,15 +75,18 @@ void WebKitUserContentController::onMessage(WebKitUserContentManager*, JSCValue*
   auto* signalData = static_cast<SignalData*>(data);
   auto controller = signalData->controller.lock();
   if (!controller) return;
-  controller->received(signalData->name, scriptValueFromJSC(body));
+  controller->received(signalData->name, body);
 }
 
-void WebKitUserContentController::received(const std::string& name, platform::ScriptValue body) {
+void WebKitUserContentController::received(const std::string& name, JSCValue* body) {
   auto it = handlers_.find(name);
   if (!deliver || it == handlers_.end()) return;
+  // The handler says first whether it wants the message: only then is the body, which the
+  // page may have made as large as it likes, converted (and that within bounds).
+  if (!it->second.handler->acceptsScriptMessage(name)) return;
   // Like the page's call, the delivery goes to the handler registered when it was posted.
   deliver([weak = weak_from_this(), handler = it->second.handler,
-           message = platform::ScriptMessage{name, std::move(body)}] {
+           message = platform::ScriptMessage{name, scriptValueFromJSC(body)}] {
     if (auto self = weak.lock()) handler->didReceiveScriptMessage(*self, message);
   });
 }

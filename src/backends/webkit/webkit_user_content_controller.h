@@ -43,7 +43,7 @@ class WebKitUserContentController final
   };
   struct SignalData;
   static void onMessage(WebKitUserContentManager*, JSCValue* body, gpointer data);
-  void received(const std::string& name, platform::ScriptValue body);
+  void received(const std::string& name, JSCValue* body);
 
   WebKitUserContentManager* manager_;
   std::map<std::string, Registration> handlers_;
