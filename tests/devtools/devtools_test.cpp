@@ -406,6 +406,20 @@ TEST_F(AppTest, TheDebugLogIsSilentUntilAskedFor) {
   EXPECT_EQ(quiet.err.find("veranto-DEBUG"), std::string::npos) << quiet.err;
 }
 
+// A version name with a line break cannot go into the update request's User-Agent: the
+// start-up says so once, naming the bundle key, and the app runs on.
+TEST_F(AppTest, AVersionNameWithALineBreakIsNamedOnceOnStderr) {
+  std::ofstream(dir_ / "bundle.json")
+      << R"({"CFBundleShortVersionString":"2.0\r\nX-Injected: 1","CFBundleVersion":"45",)"
+         R"("StoreHost":"127.0.0.1","StorePort":9,"StoreScheme":"http"})";
+  AppRun app = run("timeout 15\nwait-root ConsentViewController\nquit\n", {});
+  ASSERT_EQ(app.status, 0) << app.err;
+  const std::string key = "CFBundleShortVersionString";
+  const auto at = app.err.find(key);
+  ASSERT_NE(at, std::string::npos) << app.err;
+  EXPECT_EQ(app.err.find(key, at + 1), std::string::npos) << app.err;
+}
+
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
   const std::string script = "timeout 15\nwait-root ConsentViewController\nsleep 0.3\nquit\n";
   gint64 t0 = g_get_monotonic_time() * 1000;  // CLOCK_MONOTONIC, as the runner passes it

@@ -57,6 +57,29 @@ class UpdateCheckerTest : public ::testing::Test {
   std::vector<Presented> presented;
 };
 
+// What cannot go into the User-Agent header is named at start-up.
+TEST_F(UpdateCheckerTest, AVersionNameThatCannotBeAHeaderIsNamedAtStartUp) {
+  struct Case {
+    const char* name;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"2.3.1", false}, {"2.3.1 beta\t2", false}, {"2.3.1\r\n", true}, {"2.3.1\nX-A: b", true},
+      {"2.3\r1", true}, {"2.3.1\x7f", true},      {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setBuild(std::string("45"), std::string(c.name));
+    auto warning = UpdateChecker::startupWarning();
+    EXPECT_EQ(warning.has_value(), c.warned);
+    if (warning) {
+      EXPECT_NE(warning->find("CFBundleShortVersionString"), std::string::npos) << *warning;
+      EXPECT_EQ(warning->find('\n'), std::string::npos);
+    }
+  }
+  setBuild(std::string("45"), std::int64_t{2});  // not text: the name is "0"
+  EXPECT_FALSE(UpdateChecker::startupWarning());
+}
+
 TEST_F(UpdateCheckerTest, TheFirstCheckSendsTheExactRequest) {
   setBuild(std::string("45"), std::string("2.3.1"));
   const double now = world.clock().now();

@@ -1,5 +1,6 @@
 #include "app/update/update_checker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/services/network_monitor.h"
@@ -45,6 +46,18 @@ std::string UpdateChecker::versionName() {
   const auto& bundle = platform::Platform::current().bundle;
   if (!bundle) return "0";
   return bundle->string("CFBundleShortVersionString").value_or("0");
+}
+
+std::optional<std::string> UpdateChecker::startupWarning() {
+  const std::string name = versionName();
+  // What an HTTP header value may not hold (a tab it may).
+  const bool fits = std::none_of(name.begin(), name.end(), [](unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7f;
+  });
+  if (fits) return std::nullopt;
+  return std::string(
+      "veranto: the bundle's CFBundleShortVersionString holds a line break or another control "
+      "character; it goes into the update request's User-Agent, so no update check can be sent");
 }
 
 void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& from) {

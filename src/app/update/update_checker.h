@@ -56,6 +56,10 @@ class UpdateChecker : public std::enable_shared_from_this<UpdateChecker> {
   static std::int64_t versionCode();
   // "CFBundleShortVersionString", "0" when missing or not text.
   static std::string versionName();
+  // One line for stderr at start-up when the bundle's version name cannot go into the
+  // request's User-Agent (a line break or another control character), so that the check,
+  // which can then never be sent, does not fail unheard; none when it can.
+  static std::optional<std::string> startupWarning();
 
  private:
   // `outcome` says what came back, for the debug log ("HTTP 200", "failed: ...").

@@ -13,6 +13,7 @@
 #include "app/services/app_info.h"
 #include "app/services/singletons.h"
 #include "app/services/store_config.h"
+#include "app/update/update_checker.h"
 #include "backends/gtk/dark_variant.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
@@ -406,6 +407,9 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
     self->failed_ = true;
     g_application_quit(application);
     return;
+  }
+  if (auto warning = app::UpdateChecker::startupWarning()) {
+    std::fprintf(stderr, "%s\n", warning->c_str());
   }
   self->appDelegate_.didFinishLaunching();
   if (self->quitAfterSeconds_ > 0) {
