@@ -15,8 +15,9 @@ VERANTO_RUN_PACKAGES=(
   xvfb xauth iproute2
 )
 # The tests on top of that: synthetic input, a private session bus and the accessibility
-# stack for the accessibility tests, the sanitizer and fuzzing compiler, the formatter,
-# the benchmark library (scripts/bench) and the packaging validators.
+# stack for the accessibility tests, the sanitizer and fuzzing compiler, the formatter and
+# clang-tidy (scripts/lint), the benchmark library (scripts/bench) and the packaging
+# validators.
 VERANTO_TEST_PACKAGES=(
   "${VERANTO_RUN_PACKAGES[@]}"
   xdotool
@@ -25,7 +26,7 @@ VERANTO_TEST_PACKAGES=(
   # session bus for any process that has a display but no bus, and the tests must not
   # depend on whether a machine has it, so CI runs them with it.
   dbus-x11
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   libbenchmark-dev
   appstream desktop-file-utils groff-base
 )

@@ -21,10 +21,20 @@ struct Color {
   static constexpr Color clear() { return Color{0, 0, 0, 0}; }
 
   constexpr Color withAlpha(double a) const { return Color{red, green, blue, a}; }
-  // 0xRRGGBB of the colour, rounding each component to the nearest byte.
+  // 0xRRGGBB of the colour, each component rounded to the nearest byte.
   constexpr std::uint32_t rgbHex() const {
-    auto byte = [](double c) { return static_cast<std::uint32_t>(c * 255.0 + 0.5) & 0xFF; };
     return (byte(red) << 16) | (byte(green) << 8) | byte(blue);
+  }
+
+  // A component as the nearest of 0...255, halves rounding up. Outside 0...1 it is the
+  // nearest end (not wrapped round), and NaN is 0: converting either to an integer as it
+  // stands is undefined.
+  static constexpr std::uint32_t byte(double component) {
+    if (!(component > 0)) return 0;
+    if (component >= 1) return 255;
+    const double scaled = component * 255.0;
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    return scaled - whole >= 0.5 ? whole + 1 : whole;
   }
 
   constexpr bool operator==(const Color&) const = default;

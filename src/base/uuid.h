@@ -16,6 +16,7 @@ class Uuid {
   const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
   int version() const { return bytes_[6] >> 4; }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the defaulted <=> compares with a literal 0
   auto operator<=>(const Uuid&) const = default;
 
  private:

@@ -31,7 +31,7 @@ struct HttpReply {
 
 // Replies larger than this are not read further and end in an error: an unbounded
 // body could exhaust the memory of a phone.
-inline constexpr std::size_t kMaxReplyBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxReplyBodyBytes = std::size_t{1024} * 1024;
 
 // The shared HTTP client (URLSession.shared on the phone). TLS certificates are
 // always verified. The completion runs once, on a background thread of the client.

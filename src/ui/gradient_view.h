@@ -15,7 +15,7 @@ class GradientView : public View {
   static std::shared_ptr<GradientView> make() { return std::make_shared<GradientView>(); }
 
   struct Stop {
-    double location;  // 0...1 along the line from start to end
+    double location = 0;  // 0...1 along the line from start to end
     base::Color color;
     bool operator==(const Stop&) const = default;
   };

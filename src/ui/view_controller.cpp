@@ -49,7 +49,7 @@ bool ViewController::isShownInWindow() const {
 }
 
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
-                             std::function<void()> completion) {
+                             const std::function<void()>& completion) {
   if (!controller || controller.get() == this) return;
   if (presented_ || controller->presenting_.lock() || controller->parent()) return;
   // A replaced root keeps its view in the window while it fades out; what it presented

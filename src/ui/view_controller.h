@@ -66,7 +66,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // was replaced), when it already presents a controller, or when `controller` is
   // presented already.
   void present(std::shared_ptr<ViewController> controller, bool animated,
-               std::function<void()> completion = {});
+               const std::function<void()>& completion = {});
   // Closes what this controller presents (or, on a presented controller, itself).
   void dismiss(bool animated, std::function<void()> completion = {});
   const std::shared_ptr<ViewController>& presentedViewController() const { return presented_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "base/color.h"
@@ -80,6 +82,27 @@ TEST(Color, FromHexIsByteOver255) {
   EXPECT_DOUBLE_EQ(c.blue, 229 / 255.0);
   EXPECT_EQ(c.alpha, 1.0);
   EXPECT_EQ(c.rgbHex(), 0x4F46E5u);
+}
+
+TEST(Color, ComponentsRoundToTheNearestByteAndStopAtTheEnds) {
+  struct Case {
+    double component;
+    std::uint32_t byte;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {0.5, 128},  // 127.5: halves round up
+      {127.4 / 255.0, 127},
+      {1.0, 255},
+      {1.5, 255},  // not 383 wrapped round to 127
+      {-0.2, 0},   // not a negative number cast to unsigned
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), 255},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Color::byte(c.component), c.byte) << c.component;
+  }
+  EXPECT_EQ((Color{1.2, -0.1, 0.5, 1}.rgbHex()), 0xFF0080u);
 }
 
 }  // namespace

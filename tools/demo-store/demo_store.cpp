@@ -120,7 +120,7 @@ void DemoStore::installRoutes() {
       res.set_content("The demo store is missing a file of its site folder.\n", "text/plain");
       return;
     }
-    res.set_content(std::move(*html), "text/html; charset=utf-8");
+    res.set_content(*html, "text/html; charset=utf-8");
   });
 
   // Logged just before the reply goes out (httplib's post-routing step runs for every

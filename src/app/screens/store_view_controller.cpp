@@ -274,20 +274,21 @@ void StoreViewController::handleBack() {
   }
   webView->evaluateJavaScript(
       std::string(kBackScript),
-      base::weakly(this, [](StoreViewController& self, std::optional<platform::ScriptValue> result,
-                            std::optional<platform::ScriptError> /*error*/) {
-        // The screen holds its web view for its whole life. Replaced and fading out: the
-        // swipe belonged to a screen that has left.
-        const auto& page = self.webView();
-        if (!page || self.hasLeftWindow()) return;
-        // An error counts as a page that did not go back.
-        if (pageHandledBack(result)) return;
-        if (page->canGoBack()) {
-          page->goBack();
-        } else {
-          platform::Platform::current().system->playLightImpactHaptic();
-        }
-      }));
+      base::weakly(this,
+                   [](StoreViewController& self, const std::optional<platform::ScriptValue>& result,
+                      const std::optional<platform::ScriptError>& /*error*/) {
+                     // The screen holds its web view for its whole life. Replaced and fading out:
+                     // the swipe belonged to a screen that has left.
+                     const auto& page = self.webView();
+                     if (!page || self.hasLeftWindow()) return;
+                     // An error counts as a page that did not go back.
+                     if (pageHandledBack(result)) return;
+                     if (page->canGoBack()) {
+                       page->goBack();
+                     } else {
+                       platform::Platform::current().system->playLightImpactHaptic();
+                     }
+                   }));
 }
 
 // --- The page's message channel ---

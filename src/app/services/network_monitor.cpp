@@ -83,7 +83,7 @@ void NetworkMonitor::applyUpdate(bool online, std::string label) {
   }
 }
 
-base::Uuid NetworkMonitor::addObserver(std::function<void(bool)> callback) {
+base::Uuid NetworkMonitor::addObserver(const std::function<void(bool)>& callback) {
   base::Uuid id = base::Uuid::random();
   observers_[id] = callback;
   start();

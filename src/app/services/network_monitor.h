@@ -38,7 +38,7 @@ class NetworkMonitor : public std::enable_shared_from_this<NetworkMonitor> {
 
   // Calls `callback` at once with the current flag, then on the main thread after every
   // path update (also unchanged ones). Starts the monitor.
-  base::Uuid addObserver(std::function<void(bool online)> callback);
+  base::Uuid addObserver(const std::function<void(bool online)>& callback);
   void removeObserver(const base::Uuid& id);
   // Calls `callback` on the main thread after every later path update, not at once, until
   // the observation ends (which may outlive the monitor). Starts the monitor.

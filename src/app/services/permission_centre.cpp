@@ -134,7 +134,7 @@ void PermissionCentre::requestNotifications(std::function<void()> completion) {
       base::onMain(platform.mainQueue,
                    base::weakly(this, [completion = std::move(completion)](
                                           PermissionCentre& self, bool /*granted*/,
-                                          std::optional<std::string> /*error*/) mutable {
+                                          const std::optional<std::string>& /*error*/) mutable {
                      Prefs::setBool(Prefs::kAskedNotifications, true);
                      // The answer is read back from the system before the caller hears of it.
                      self.refresh(std::move(completion));

@@ -103,10 +103,10 @@ void UpdateChecker::checkIfNeeded(const std::shared_ptr<ui::ViewController>& fro
       platform.mainQueue,
       base::weakly(this, [code, name = std::move(name)](UpdateChecker& self, bool transportError,
                                                         std::optional<nlohmann::json> object,
-                                                        std::string outcome) {
+                                                        const std::string& outcome) {
         self.handleReply(transportError, std::move(object), code, name, outcome);
       }));
-  platform.http->send(std::move(request), [hop = std::move(hop)](platform::HttpReply reply) {
+  platform.http->send(std::move(request), [hop = std::move(hop)](const platform::HttpReply& reply) {
     const bool transportError = reply.error.has_value();
     auto object = updateReplyObject(reply);
     std::string outcome = transportError     ? "failed: " + *reply.error

@@ -182,7 +182,10 @@ HttpReply CurlHttpClient::perform(Worker& worker, const HttpRequest& request) {
     if (!isToken(name) || !isHeaderValue(value)) return failure("invalid header name or value");
     hasExpect = hasExpect || equalsIgnoringCase(name, "Expect");
     // "Name;" is libcurl's way to send a header with an empty value.
-    if (!append(value.empty() ? name + ";" : name + ": " + value)) return failure("out of memory");
+    std::string line = name;
+    line += value.empty() ? ";" : ": ";
+    line += value;
+    if (!append(line)) return failure("out of memory");
   }
   // An empty "Expect:" stops libcurl from ever adding "Expect: 100-continue".
   if (!hasExpect && !append("Expect:")) return failure("out of memory");

@@ -21,12 +21,10 @@ std::string number(double value) {
 }  // namespace
 
 std::string cssColor(base::Color color) {
-  auto byte = [](double c) {
-    int v = static_cast<int>(c * 255.0 + 0.5);
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-  };
-  return "rgba(" + std::to_string(byte(color.red)) + "," + std::to_string(byte(color.green)) + "," +
-         std::to_string(byte(color.blue)) + "," + number(color.alpha) + ")";
+  using base::Color;
+  return "rgba(" + std::to_string(Color::byte(color.red)) + "," +
+         std::to_string(Color::byte(color.green)) + "," + std::to_string(Color::byte(color.blue)) +
+         "," + number(color.alpha) + ")";
 }
 
 void setWidgetCss(GtkWidget* widget, const std::string& declarations) {

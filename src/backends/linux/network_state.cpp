@@ -141,7 +141,7 @@ std::vector<std::string> connectedInterfaces(const SystemPaths& paths) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(paths.sys / "class/net", error)) {
-    const auto dir = entry.path();
+    const auto& dir = entry.path();
     const auto flags = static_cast<unsigned long>(numberIn(dir / "flags", 16, 0));
     if (!(flags & kInterfaceUp) || (flags & kInterfaceLoopback)) continue;
     if (numberIn(dir / "type", 10, -1) == kTypeLoopback) continue;

@@ -202,7 +202,7 @@ platform::Observation SimWebView::observeWebProcessTermination(
   return terminationObservers_.add(std::move(onTermination));
 }
 
-void SimWebView::answerScripts(ScriptAnswer answer) {
+void SimWebView::answerScripts(const ScriptAnswer& answer) {
   scriptResponder = [answer](const std::string&, const std::optional<base::Url>&) {
     return answer;
   };

@@ -159,7 +159,7 @@ class SimWebView final : public platform::WebViewEngine,
   std::function<ScriptAnswer(const std::string& source, const std::optional<base::Url>& page)>
       scriptResponder;
   // The same answer on every page.
-  void answerScripts(ScriptAnswer answer);
+  void answerScripts(const ScriptAnswer& answer);
   // The answer while `pageURL` is shown; takes precedence over scriptResponder.
   void answerScriptsOn(const std::string& pageURL, ScriptAnswer answer);
   // Virtual seconds from an evaluation to its completion (0: on a later turn).
