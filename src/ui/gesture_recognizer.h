@@ -11,12 +11,11 @@ class GestureRecognizer;
 
 enum class GestureState { possible, began, changed, ended, cancelled, failed };
 
-enum RectEdge : unsigned {
-  kRectEdgeTop = 1,
-  kRectEdgeLeft = 2,
-  kRectEdgeBottom = 4,
-  kRectEdgeRight = 8,
-};
+// Screen edges, as bits: combined with | for setEdges().
+inline constexpr unsigned kRectEdgeTop = 1;
+inline constexpr unsigned kRectEdgeLeft = 2;
+inline constexpr unsigned kRectEdgeBottom = 4;
+inline constexpr unsigned kRectEdgeRight = 8;
 
 class GestureRecognizerDelegate {
  public:

@@ -17,16 +17,14 @@ class GestureRecognizer;
 class View;
 class Window;
 
-// Corners of a view, for a corner radius on some corners only.
-enum CornerMask : unsigned {
-  kCornerTopLeft = 1,
-  kCornerTopRight = 2,
-  kCornerBottomLeft = 4,
-  kCornerBottomRight = 8,
-  kCornersTop = kCornerTopLeft | kCornerTopRight,
-  kCornersBottom = kCornerBottomLeft | kCornerBottomRight,
-  kCornersAll = kCornersTop | kCornersBottom,
-};
+// Corners of a view, as bits, for a corner radius on some corners only.
+inline constexpr unsigned kCornerTopLeft = 1;
+inline constexpr unsigned kCornerTopRight = 2;
+inline constexpr unsigned kCornerBottomLeft = 4;
+inline constexpr unsigned kCornerBottomRight = 8;
+inline constexpr unsigned kCornersTop = kCornerTopLeft | kCornerTopRight;
+inline constexpr unsigned kCornersBottom = kCornerBottomLeft | kCornerBottomRight;
+inline constexpr unsigned kCornersAll = kCornersTop | kCornersBottom;
 
 enum class UserInterfaceStyle { unspecified, light, dark };
 

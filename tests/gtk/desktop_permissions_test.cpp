@@ -340,7 +340,6 @@ TEST_F(DesktopPermissionsTest, TheSettingsPageShowsAndChangesTheAnswersAndReturn
   EXPECT_EQ(closed, 1);
 }
 
-
 // The prompt over a phone-sized window: inside it with room on both sides, in the native
 // screens' font, its default button filled with the app's accent.
 TEST_F(DesktopPermissionsTest, ThePromptFitsAPhoneSizedWindowInTheAppsLook) {

@@ -65,7 +65,7 @@ class FolderLock {
   bool held_ = false;
 };
 
-enum class ReadOutcome { kMissing, kRead, kUnreadable };
+enum class ReadOutcome { missing, read, unreadable };
 
 struct ReadResult {
   ReadOutcome outcome;
@@ -77,11 +77,11 @@ struct ReadResult {
 ReadResult readWhole(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
-    return {errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kUnreadable, {}};
+    return {errno == ENOENT ? ReadOutcome::missing : ReadOutcome::unreadable, {}};
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return {ReadOutcome::kUnreadable, {}};
+    return {ReadOutcome::unreadable, {}};
   }
   std::string bytes;
   char buffer[16 * 1024];
@@ -90,9 +90,9 @@ ReadResult readWhole(const std::filesystem::path& path) {
     if (n > 0) {
       bytes.append(buffer, static_cast<size_t>(n));
     } else if (n == 0) {
-      return {ReadOutcome::kRead, std::move(bytes)};
+      return {ReadOutcome::read, std::move(bytes)};
     } else if (errno != EINTR) {
-      return {ReadOutcome::kUnreadable, {}};
+      return {ReadOutcome::unreadable, {}};
     }
   }
 }
@@ -268,12 +268,12 @@ void FileKeyValueStore::load() {
   if (lock.held()) removeStaleTemporaries(folder_);
   ReadResult file = readWhole(filePath());
   switch (file.outcome) {
-    case ReadOutcome::kMissing:
+    case ReadOutcome::missing:
       return;  // a fresh installation
-    case ReadOutcome::kUnreadable:
+    case ReadOutcome::unreadable:
       writesToDisk_ = false;
       return;
-    case ReadOutcome::kRead:
+    case ReadOutcome::read:
       if (std::optional<json> document = parseDocument(file.bytes)) {
         *values_ = std::move(*document);
       } else if (!keepAside(folder_)) {
@@ -288,12 +288,12 @@ void FileKeyValueStore::persist(const std::string& writtenKey) {
   FolderLock lock(folder_);
   ReadResult file = readWhole(filePath());
   switch (file.outcome) {
-    case ReadOutcome::kMissing:
+    case ReadOutcome::missing:
       break;
-    case ReadOutcome::kUnreadable:
+    case ReadOutcome::unreadable:
       writesToDisk_ = false;
       return;
-    case ReadOutcome::kRead:
+    case ReadOutcome::read:
       if (std::optional<json> document = parseDocument(file.bytes)) {
         *values_ = merge(*document, *values_, writtenKey);
       } else if (!keepAside(folder_)) {

@@ -22,17 +22,12 @@ class SimToolkit final : public ui::Toolkit {
   // Lays out the whole tree from its top view: a window's root fills the window; a view
   // outside any window keeps its frame, or takes its fitting size when it has none.
   void layoutIfNeeded(ui::View& view) override;
-  void setNeedsLayout(ui::View&) override { ++layoutRequests_; }
+  void setNeedsLayout(ui::View&) override {}
 
   // Lays out `root` (and everything under it) in `frame` with the given safe area.
   void layout(ui::View& root, ui::Rect frame, ui::EdgeInsets safeArea) const;
   // The size `view` asks for when at most `maxWidth` wide (negative: unbounded).
   ui::Size fittingSize(ui::View& view, double maxWidth = -1) const;
-
-  int layoutRequests() const { return layoutRequests_; }
-
- private:
-  int layoutRequests_ = 0;
 };
 
 }  // namespace veranto::sim

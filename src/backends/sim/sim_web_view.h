@@ -46,7 +46,6 @@ class SimWebNetwork {
   void clearOutcomes();
   // False: every http(s) load without an entry in the tables fails with a network error.
   void setAvailable(bool available) { available_ = available; }
-  bool isAvailable() const { return available_; }
   SimLoadOutcome outcomeFor(const base::Url& url) const;
 
   // Virtual seconds from the start of a load to its outcome (0: on a later turn).

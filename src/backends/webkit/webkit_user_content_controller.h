@@ -30,7 +30,6 @@ class WebKitUserContentController final
                                const std::string& name) override;
   void removeScriptMessageHandler(const std::string& name) override;
 
-  WebKitUserContentManager* manager() const { return manager_; }
   // How a received message is handed on: called with the delivery to run later.
   std::function<void(std::function<void()>)> deliver;
   // The web view has gone: every handler is released and no message is delivered.
