@@ -28,7 +28,7 @@ std::shared_ptr<WebViewFallback> WebViewFallback::attach(
 
 WebViewFallback::WebViewFallback(std::shared_ptr<platform::WebViewEngine> webView,
                                  std::function<std::optional<base::Url>()> startURL)
-    : webView_(std::move(webView)), startURL_(std::move(startURL)) {}
+    : webView_(webView), startURL_(std::move(startURL)) {}
 
 WebViewFallback::~WebViewFallback() {
   loadFailures_.invalidate();

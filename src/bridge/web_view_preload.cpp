@@ -33,7 +33,7 @@ std::unique_ptr<WebViewPreload>& pending() {
 }
 }  // namespace
 
-void WebViewPreload::start(Setup setup) {
+void WebViewPreload::start(const Setup& setup) {
   drop();
   auto& platform = platform::Platform::current();
   if (!platform.makeWebView) return;

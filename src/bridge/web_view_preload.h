@@ -39,7 +39,7 @@ class WebViewPreload {
 
   // Makes the web view (Platform::makeWebView) and loads `setup.startURL` in it; replaces
   // an earlier preload. Nothing without a web view on this platform.
-  static void start(Setup setup);
+  static void start(const Setup& setup);
   // The preload, handed over once; none when there is none.
   static std::unique_ptr<WebViewPreload> take();
   // Lets the preload go without anything recorded.

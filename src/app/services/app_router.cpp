@@ -37,7 +37,8 @@ void AppRouter::install(const std::shared_ptr<ui::Window>& window) {
 void AppRouter::setRoot(std::shared_ptr<ui::ViewController> controller, bool animated) {
   auto window = window_.lock();
   if (!window || !controller) return;
-  platform::debugLog([&] { return "screen " + base::shortTypeName(typeid(*controller)); });
+  const ui::ViewController& shown = *controller;
+  platform::debugLog([&] { return "screen " + base::shortTypeName(typeid(shown)); });
   // The transition shows the new screen fully laid out.
   controller->view()->layoutIfNeeded();
   if (animated && window->rootViewController()) {
