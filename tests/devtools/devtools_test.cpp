@@ -53,6 +53,10 @@ TEST(AutomationScriptTest, RefusesUnknownCommandsAndMissingArgumentsNamingTheLin
       {"wait-root Splash\nclick Continue\n", "line 2: unknown command click"},
       {"tap\n", "line 1: tap needs an argument"},
       {"# c\nwait-text   \n", "line 2: wait-text needs an argument"},
+      {"time-scale 11\n", "line 1: time-scale needs a factor in (0, 10]"},
+      {"time-scale 0\n", "line 1: time-scale needs a factor in (0, 10]"},
+      {"time-scale fast\n", "line 1: time-scale needs a factor in (0, 10]"},
+      {"time-scale 0.1x\n", "line 1: time-scale needs a factor in (0, 10]"},
   };
   for (const Case& c : cases) {
     std::vector<Command> commands;
@@ -87,7 +91,8 @@ class AppTest : public testing::Test {
   // The app's command line: the test's bundle, a time limit, the script if any.
   std::vector<std::string> appArguments(const std::string& script,
                                         const std::vector<std::string>& extraArgs) {
-    std::ofstream(dir_ / "script.txt") << script;
+    // The app's timers run ten times faster, except in a test that measures them.
+    std::ofstream(dir_ / "script.txt") << script << (realTimers_ ? "" : "time-scale 0.1\n");
     std::vector<std::string> args = {VERANTO_APP_BINARY, "--bundle",
                                      (dir_ / "bundle.json").string(), "--quit-after", "30"};
     if (!script.empty()) {
@@ -210,6 +215,7 @@ class AppTest : public testing::Test {
   fs::path dir_;
   GPid store_ = 0;
   std::string storePort_;
+  bool realTimers_ = false;
 };
 
 TEST_F(AppTest, AScriptWalksTheConsentScreenAsAUserAndWritesItsPictures) {
@@ -421,6 +427,7 @@ TEST_F(AppTest, AVersionNameWithALineBreakIsNamedOnceOnStderr) {
 }
 
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
+  realTimers_ = true;
   const std::string script = "timeout 15\nwait-root ConsentViewController\nsleep 0.3\nquit\n";
   gint64 t0 = g_get_monotonic_time() * 1000;  // CLOCK_MONOTONIC, as the runner passes it
   AppRun marked = run(script, {"VERANTO_BENCH_T0=" + std::to_string(t0)});
@@ -583,6 +590,27 @@ TEST_F(AppTest, ALaunchThroughAStorefrontURLOpensThatPageInsteadOfTheHomePage) {
   log = read(dir_ / "store.log");
   EXPECT_NE(log.find("GET / "), std::string::npos) << log;
   EXPECT_EQ(log.find("GET /product/3 "), std::string::npos) << log;
+}
+
+// The development option the tests above run with (a tenth): the app's timers take the
+// factor times their time. Timers never fire early, so a factor above one shows it on any
+// machine: the splash hands over after 1.5 x 2.5 s, where it would take 2.5 s.
+TEST_F(AppTest, TheTimeScaleStretchesTheAppsTimers) {
+  realTimers_ = true;
+  const gint64 t0 = g_get_monotonic_time() * 1000;
+  AppRun app = run("time-scale 1.5\ntimeout 15\nwait-root ConsentViewController\nquit\n",
+                   {"VERANTO_BENCH_T0=" + std::to_string(t0)});
+  ASSERT_EQ(app.status, 0) << app.err;
+  std::istringstream lines(app.out);
+  std::string word, name;
+  double ms = 0, splash = -1, consent = -1;
+  while (lines >> word >> name >> ms) {
+    if (name == "screen-SplashViewController") splash = ms;
+    if (name == "screen-ConsentViewController") consent = ms;
+  }
+  ASSERT_GE(splash, 0) << app.out;
+  ASSERT_GE(consent, 0) << app.out;
+  EXPECT_GE(consent - splash, 1.5 * 2500) << app.out;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void GlibMainQueue::post(base::Task task) {
 }
 
 base::TaskHandle GlibMainQueue::postDelayed(double seconds, base::Task task) {
-  double ms = std::ceil(std::max(0.0, seconds) * 1000.0);
+  double ms = std::ceil(std::max(0.0, seconds) * timeScale_ * 1000.0);
   if (!(ms < static_cast<double>(std::numeric_limits<guint>::max()))) {
     ms = std::numeric_limits<guint>::max();  // also NaN: far in the future, never at once
   }

@@ -36,6 +36,11 @@ class GlibMainQueue final : public base::MainQueue {
   // Sources of this queue still waiting to run (main thread).
   std::size_t pendingCount() const { return pending_.size(); }
 
+  // Delays from now on last `scale` times as long (0 < scale <= 10): a development aid
+  // that runs the app's timers (the splash, toasts, retries) faster for its own tests,
+  // set only by the automation script (automation.h).
+  void setTimeScale(double scale) { timeScale_ = scale; }
+
  private:
   struct Job;
   static gboolean runJob(gpointer data);
@@ -46,6 +51,7 @@ class GlibMainQueue final : public base::MainQueue {
   std::shared_ptr<std::atomic<bool>> alive_;
   // Sources made by post() and postDelayed(), removed when the queue goes.
   std::unordered_set<GSource*> pending_;
+  double timeScale_ = 1;
 };
 
 }  // namespace veranto::gtk

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "app/delegates/scene_delegate.h"
+#include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/window_chrome.h"
 #include "bridge/bridge_view_controller.h"
 #include "main/desktop/desktop_app.h"
+#include "platform/platform.h"
 #include "ui/alert_controller.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -31,7 +33,7 @@ const std::vector<std::string>& verbsWithArgument() {
       "timeout",       "wait-root", "wait-text",         "wait-alert", "tap",
       "alert-button",  "web-wait",  "web-run",           "sleep",      "screenshot",
       "answer-prompt", "say",       "screenshot-prompt", "wait-file",  "screenshot-window",
-      "action"};
+      "action",        "time-scale"};
   return verbs;
 }
 
@@ -201,6 +203,14 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, std::s
       error = "line " + std::to_string(number) + ": unknown command " + command.verb;
       return false;
     }
+    if (command.verb == "time-scale") {
+      char* end = nullptr;
+      const double factor = std::strtod(command.argument.c_str(), &end);
+      if (*end != '\0' || !(factor > 0 && factor <= 10)) {
+        error = "line " + std::to_string(number) + ": time-scale needs a factor in (0, 10]";
+        return false;
+      }
+    }
     commands.push_back(std::move(command));
   }
   return true;
@@ -214,6 +224,7 @@ Automation::~Automation() {
   if (source_ != 0) g_source_remove(source_);
   GApplication* application = G_APPLICATION(app_.application());
   if (windowAdded_ != 0) g_signal_handler_disconnect(application, windowAdded_);
+  if (startup_ != 0) g_signal_handler_disconnect(application, startup_);
   if (localOptions_ != 0) g_signal_handler_disconnect(application, localOptions_);
 }
 
@@ -245,7 +256,24 @@ gint Automation::onHandleLocalOptions(GApplication* application, GVariantDict* o
   }
   self->windowAdded_ =
       g_signal_connect(application, "window-added", G_CALLBACK(onWindowAdded), self);
+  for (const Command& command : self->commands_) {
+    if (command.verb == "time-scale")
+      self->timeScale_ = std::strtod(command.argument.c_str(), nullptr);
+  }
+  // After the app's own start-up, which makes the platform and its main queue.
+  if (self->timeScale_ != 1) {
+    self->startup_ = g_signal_connect_after(application, "startup", G_CALLBACK(onStartup), self);
+  }
   return -1;
+}
+
+void Automation::onStartup(GApplication*, gpointer data) {
+  auto* self = static_cast<Automation*>(data);
+  if (!platform::Platform::isInstalled()) return;
+  if (auto* queue =
+          dynamic_cast<gtk::GlibMainQueue*>(platform::Platform::current().mainQueue.get())) {
+    queue->setTimeScale(self->timeScale_);
+  }
 }
 
 void Automation::onWindowAdded(GtkApplication*, GtkWindow*, gpointer data) {
@@ -305,6 +333,7 @@ Automation::Step Automation::run(const Command& command) {
   const std::string& arg = command.argument;
   const std::string& verb = command.verb;
 
+  if (verb == "time-scale") return Step::done;  // applied at start-up
   if (verb == "timeout") {
     timeoutSeconds_ = std::strtod(arg.c_str(), nullptr);
     return Step::done;

@@ -9,6 +9,9 @@
 // One command a line; blank lines and lines starting with # are skipped:
 //
 //   timeout SECONDS          how long each wait below may take (default 20)
+//   time-scale FACTOR        the app's timers (the splash, toasts, retries) take FACTOR
+//                            times their time, 0 < FACTOR <= 10, from the start (wherever
+//                            the line is); for the app's own tests
 //   wait-root NAME           the window shows the screen NAME, no cross-fade running
 //   wait-text TEXT           a view with the text (a label's or a button's title) is shown
 //   wait-alert TITLE         an alert with the title is on top
@@ -77,6 +80,7 @@ class Automation {
   enum class Step { done, again, failed };
 
   static gint onHandleLocalOptions(GApplication* application, GVariantDict* options, gpointer self);
+  static void onStartup(GApplication* application, gpointer self);
   static void onWindowAdded(GtkApplication* application, GtkWindow* window, gpointer self);
   static gboolean onTick(gpointer self);
 
@@ -90,12 +94,14 @@ class Automation {
   std::size_t next_ = 0;
   double stepStarted_ = -1;  // monotonic seconds when the current command began
   double timeoutSeconds_ = 20;
+  double timeScale_ = 1;
   bool failed_ = false;
   bool started_ = false;
   bool waitingForPaint_ = false;
   guint source_ = 0;
   GtkWidget* answeredPrompt_ = nullptr;  // our reference
   gulong windowAdded_ = 0;
+  gulong startup_ = 0;
   gulong localOptions_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<int> scriptState_;  // script results: 0 pending, 1 true, 2 other
