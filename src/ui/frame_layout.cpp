@@ -1,9 +1,13 @@
 #include "ui/frame_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/label.h"
@@ -52,11 +56,52 @@ bool isArranged(const View& child) {
   return false;
 }
 
+// One layout pass. Placing a view measures its subtrees several times over (each axis,
+// each sibling anchored to it, each stack that holds it), so a pass remembers what it
+// measured and the order it found for each view's subviews. A view's layout hook may
+// change anything below it: what the pass remembers goes after a hook that changed a view.
 class Engine {
  public:
   // `safe` is the view's own safe area where its placement already tells it (a bar
   // pinned to the screen's bottom edge grows by the home-indicator inset it reaches under).
   Size fit(View& view, double maxWidth, EdgeInsets safe = {}) const {
+    const FitKey key{&view, maxWidth, safe.top, safe.left, safe.bottom, safe.right};
+    if (auto known = fits_.find(key); known != fits_.end()) return known->second;
+    Size size = measure(view, maxWidth, safe);
+    fits_.emplace(key, size);
+    return size;
+  }
+
+  void layoutTree(View& view) const {
+    placeChildren(view);
+    const std::uint64_t changes = View::changeCount();
+    view.layoutSubviews();
+    if (View::changeCount() != changes) {
+      fits_.clear();
+      orders_.clear();
+    }
+    // A copy: a layout hook may add or remove subviews.
+    auto children = view.subviews();
+    for (auto& child : children)
+      layoutTree(*child);
+  }
+
+ private:
+  struct FitKey {
+    const View* view;
+    double maxWidth, top, left, bottom, right;
+    bool operator==(const FitKey&) const = default;
+  };
+  struct FitKeyHash {
+    std::size_t operator()(const FitKey& k) const {
+      std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.view);
+      for (double d : {k.maxWidth, k.top, k.left, k.bottom, k.right})
+        h = (h ^ std::bit_cast<std::uint64_t>(d + 0.0)) * 0x9E3779B97F4A7C15ull;  // -0 as 0
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+
+  Size measure(View& view, double maxWidth, EdgeInsets safe) const {
     const Layout& l = view.layout();
     double proposed = l.width() ? *l.width() : maxWidth;
     Size natural = naturalSize(view, proposed, safe);
@@ -67,16 +112,6 @@ class Engine {
     return natural;
   }
 
-  void layoutTree(View& view) const {
-    placeChildren(view);
-    view.layoutSubviews();
-    // A copy: a layout hook may add or remove subviews.
-    auto children = view.subviews();
-    for (auto& child : children)
-      layoutTree(*child);
-  }
-
- private:
   Size naturalSize(View& view, double maxWidth, EdgeInsets safe) const {
     if (auto* label = dynamic_cast<Label*>(&view)) {
       Size s = label->sizeThatFits(maxWidth > 0 ? maxWidth : 0);
@@ -159,7 +194,13 @@ class Engine {
   }
 
   // Subviews with the siblings they are anchored to first.
-  static std::vector<View*> ordered(View& parent) {
+  const std::vector<View*>& ordered(View& parent) const {
+    auto known = orders_.find(&parent);
+    if (known == orders_.end()) known = orders_.emplace(&parent, order(parent)).first;
+    return known->second;
+  }
+
+  static std::vector<View*> order(View& parent) {
     std::vector<View*> pending;
     for (auto& c : parent.subviews())
       pending.push_back(c.get());
@@ -495,6 +536,9 @@ class Engine {
       position += sizes[i] + (i + 1 < views.size() ? stack.spacingAfter(v) : 0);
     }
   }
+
+  mutable std::unordered_map<FitKey, Size, FitKeyHash> fits_;
+  mutable std::unordered_map<const View*, std::vector<View*>> orders_;
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ void View::insertSubview(std::shared_ptr<View> child, std::size_t index) {
   child->superview_ = this;
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), child);
+  ++changeCount_;
   if (auto o = observer()) o->viewDidAddSubview(*this, *child);
 }
 
@@ -37,6 +38,7 @@ void View::removeFromSuperview() {
   auto self = weak_from_this().lock();
   if (auto o = parent->observer()) o->viewWillRemoveSubview(*parent, *this);
   superview_ = nullptr;
+  ++changeCount_;
   auto& siblings = parent->subviews_;
   siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
                                 [this](const std::shared_ptr<View>& v) { return v.get() == this; }),
@@ -220,6 +222,7 @@ void View::setSafeAreaInsets(EdgeInsets insets) {
 }
 
 void View::setNeedsLayout() {
+  ++changeCount_;
   if (auto* toolkit = Toolkit::current()) toolkit->setNeedsLayout(*this);
 }
 
@@ -263,6 +266,7 @@ std::shared_ptr<ViewObserver> View::observer() const {
 }
 
 void View::notify(ViewProperty property) {
+  ++changeCount_;
   if (auto o = observer()) o->viewDidChange(*this, property);
 }
 

@@ -172,6 +172,10 @@ class View : public std::enable_shared_from_this<View> {
   virtual void layoutSubviews() {}
   // Asks the backend to lay out again; it does so before showing the next frame.
   void setNeedsLayout();
+  // Counts every change to any view (a property, a subview added or removed), main
+  // thread: a layout pass compares it around a layout hook to know whether what it
+  // measured still holds.
+  static std::uint64_t changeCount() { return changeCount_; }
   // Lays out now what is pending (through the backend; without one, nothing happens).
   void layoutIfNeeded();
 
@@ -192,6 +196,7 @@ class View : public std::enable_shared_from_this<View> {
  protected:
   // Reports a change to the observer.
   void notify(ViewProperty property);
+  static inline std::uint64_t changeCount_ = 0;
   // Called after `child` has left this view's subviews.
   virtual void didRemoveSubview(View& /*child*/) {}
   // What the view shows, for accessibilityLabel() when no label was given.
