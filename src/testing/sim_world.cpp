@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "app/services/app_router.h"
 #include "app/services/singletons.h"
 #include "base/type_name.h"
 
@@ -163,6 +164,16 @@ void SimWorld::launch(const platform::SceneConnectionOptions& options) {
   sceneDelegate_ = configuration.makeDelegate();
   scene_ = makeWindowScene();
   sceneDelegate_->sceneWillConnect(scene_, session, options);
+}
+
+std::shared_ptr<app::StoreViewController> SimWorld::showStore() {
+  return showStore(std::make_shared<app::StoreViewController>());
+}
+
+void SimWorld::installRoot(std::shared_ptr<ui::ViewController> root) {
+  if (!window()) launch();
+  app::AppRouter::shared().setRoot(std::move(root), false);
+  runUntilIdle();
 }
 
 const std::shared_ptr<ui::Window>& SimWorld::window() const {

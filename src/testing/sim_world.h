@@ -6,6 +6,7 @@
 
 #include "app/delegates/app_delegate.h"
 #include "app/delegates/scene_delegate.h"
+#include "app/screens/store_view_controller.h"
 #include "backends/sim/background_work.h"
 #include "backends/sim/sim_main_queue.h"
 #include "backends/sim/sim_permissions.h"
@@ -73,6 +74,17 @@ class SimWorld {
   // The app's start: launch, scene configuration, scene connection (with `options`: a
   // launch through URLs).
   void launch(const platform::SceneConnectionOptions& options = {});
+  // The store screen as the router installs it (after a launch, made here if none was),
+  // settled: its start page has loaded in lastWebView().
+  //
+  //   auto store = world.showStore();
+  //   world.lastWebView()->setHistory({}, "https://shop.veranto.example/p/1");
+  std::shared_ptr<app::StoreViewController> showStore();
+  template <class Store>
+  std::shared_ptr<Store> showStore(std::shared_ptr<Store> store) {
+    installRoot(store);
+    return store;
+  }
   const std::shared_ptr<ui::Window>& window() const;
   std::shared_ptr<ui::ViewController> root() const;
   const std::vector<RootChange>& rootChanges() const { return rootChanges_; }
@@ -141,6 +153,7 @@ class SimWorld {
   void recordPresentation(const ui::ViewController& controller, bool presented);
 
  private:
+  void installRoot(std::shared_ptr<ui::ViewController> root);
   void waitForBackground();
 
   BackgroundWork background_;

@@ -2,14 +2,13 @@
 
 #include "backends/curl/curl_http_client.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "curl/loopback_servers.h"
+#include "support/temporary_folder.h"
 
 namespace veranto::test {
 namespace {
@@ -416,11 +416,9 @@ TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
 TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
   std::string pem;
   auto tls = makeSelfSignedTlsServer("IP:127.0.0.1", &pem);
-  char caFile[] = "/tmp/veranto-curl-ca-XXXXXX";
-  const int fd = ::mkstemp(caFile);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, pem.data(), pem.size()), static_cast<ssize_t>(pem.size()));
-  ::close(fd);
+  const testsupport::TemporaryFolder temporary("veranto-curl-ca");
+  const std::string caFile = (temporary / "ca.pem").string();
+  std::ofstream(caFile) << pem;
   client = std::make_unique<curl::CurlHttpClient>(curl::CurlHttpClient::Options{caFile});
 
   std::atomic<int> plainArrivals = 0;
@@ -473,7 +471,6 @@ TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
       EXPECT_EQ(plainArrivals, before) << "the plain http address was asked";
     }
   }
-  ::unlink(caFile);
 }
 
 TEST_F(CurlHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {

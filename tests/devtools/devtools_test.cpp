@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "automation.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -76,17 +77,11 @@ struct AppRun {
 class AppTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veranto-devtools-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::ofstream(dir_ / "bundle.json")
         << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
            R"("StoreHost":"127.0.0.1","StorePort":9,"StoreScheme":"http"})";
   }
-  void TearDown() override {
-    stopDemoStore();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { stopDemoStore(); }
 
   // The app's command line: the test's bundle, a time limit, the script if any.
   std::vector<std::string> appArguments(const std::string& script,
@@ -212,7 +207,8 @@ class AppTest : public testing::Test {
     return text.str();
   }
 
-  fs::path dir_;
+  veranto::testsupport::TemporaryFolder folder_{"veranto-devtools"};
+  const fs::path dir_ = folder_.path();
   GPid store_ = 0;
   std::string storePort_;
   bool realTimers_ = false;

@@ -11,6 +11,7 @@
 #include "gtk_test_support.h"
 #include "main/desktop/desktop_app.h"
 #include "platform/platform.h"
+#include "support/temporary_folder.h"
 #include "ui/window.h"
 
 using namespace veranto;
@@ -83,18 +84,12 @@ class DesktopAppTest : public ::testing::Test {
   void SetUp() override {
     gtktest::ensureGtk();
     // The app's defaults file goes to a folder of this test's own.
-    config = g_dir_make_tmp("veranto-app-XXXXXX", nullptr);
-    ASSERT_NE(config, nullptr);
-    gtktest::setEnvironment("XDG_CONFIG_HOME", config);
+    gtktest::setEnvironment("XDG_CONFIG_HOME", config.string().c_str());
     forwarder = std::make_shared<RecordingForwarder>();
     bridge::SceneDelegateForwarder::installShared(forwarder);
   }
-  void TearDown() override {
-    gtktest::setEnvironment("XDG_CONFIG_HOME", nullptr);
-    std::filesystem::remove_all(config);
-    g_free(config);
-  }
-  gchar* config = nullptr;
+  void TearDown() override { gtktest::setEnvironment("XDG_CONFIG_HOME", nullptr); }
+  testsupport::TemporaryFolder config{"veranto-app"};
   std::shared_ptr<RecordingForwarder> forwarder;
 };
 
@@ -211,7 +206,7 @@ TEST_F(DesktopAppTest, ClosingTheWindowEndsTheAppAndTearsItDown) {
 }
 
 TEST_F(DesktopAppTest, ABundleWithoutAStoreHostStopsTheStartWithAMessage) {
-  const std::string bundle = std::string(config) + "/bundle.json";
+  const std::string bundle = (config / "bundle.json").string();
   ASSERT_TRUE(g_file_set_contents(bundle.c_str(), "{\"CFBundleVersion\": \"45\"}", -1, nullptr));
   gtk::DesktopApp app;
   std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--bundle"),

@@ -17,6 +17,7 @@
 #include "backends/gtk/desktop_permissions.h"
 #include "gtk_test_support.h"
 #include "platform/notification_center.h"
+#include "support/temporary_folder.h"
 #include "widget_search.h"
 
 namespace veranto {
@@ -103,9 +104,8 @@ struct ThreadedAnswer {
 };
 
 TEST(PermissionRecordTest, AnswersSurviveInAFileOfTheirOwnAndAnUnreadableOneMeansNone) {
-  char pattern[] = "/tmp/veranto-permissions-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = pattern;
+  testsupport::TemporaryFolder temporary("veranto-permissions");
+  const std::filesystem::path& folder = temporary.path();
   const auto path = folder / "permissions.json";
   {
     gtk::PermissionRecord record(path);
@@ -147,7 +147,6 @@ TEST(PermissionRecordTest, AnswersSurviveInAFileOfTheirOwnAndAnUnreadableOneMean
     EXPECT_EQ(record.answer(DesktopPermission::camera), c.camera);
     EXPECT_EQ(record.locationServicesEnabled(), c.services);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DesktopPermissionsTest, TheCameraPromptAsksOnceAndAnswersOnAnotherThread) {

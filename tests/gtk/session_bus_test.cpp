@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "backends/gtk/session_bus.h"
+#include "support/temporary_folder.h"
 
 using namespace veranto;
 
@@ -18,10 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SessionBus, ABusMayExistOnlyWhereGioWouldLookForOne) {
-  gchar* made = g_dir_make_tmp("veranto-bus-XXXXXX", nullptr);
-  ASSERT_NE(made, nullptr);
-  const fs::path dir = made;
-  g_free(made);
+  testsupport::TemporaryFolder temporary("veranto-bus");
+  const fs::path& dir = temporary.path();
   const fs::path runtime = dir / "runtime", withBus = dir / "runtime-bus";
   const fs::path bin = dir / "bin", notExecutable = dir / "noexec";
   for (const auto& folder : {runtime, withBus, bin, notExecutable})
@@ -57,7 +56,6 @@ TEST(SessionBus, ABusMayExistOnlyWhereGioWouldLookForOne) {
               c.mayExist)
         << c.what;
   }
-  fs::remove_all(dir);
 }
 
 TEST(SessionBus, TheEnvironmentIsLeftAloneWhileOtherThreadsRun) {

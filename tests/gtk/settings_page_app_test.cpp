@@ -7,6 +7,7 @@
 #include "gtk_test_support.h"
 #include "main/desktop/desktop_app.h"
 #include "platform/platform.h"
+#include "support/temporary_folder.h"
 
 using namespace veranto;
 
@@ -59,9 +60,8 @@ gboolean settingsStep(gpointer data) {
 
 TEST(SettingsPageAppTest, ClosingTheSettingsPageMakesTheAppActiveAgainOnce) {
   gtktest::ensureGtk();
-  gchar* config = g_dir_make_tmp("veranto-settings-XXXXXX", nullptr);
-  ASSERT_NE(config, nullptr);
-  gtktest::setEnvironment("XDG_CONFIG_HOME", config);
+  testsupport::TemporaryFolder config("veranto-settings");
+  gtktest::setEnvironment("XDG_CONFIG_HOME", config.string().c_str());
 
   gtk::DesktopApp app;
   SettingsRound round;
@@ -87,13 +87,10 @@ TEST(SettingsPageAppTest, ClosingTheSettingsPageMakesTheAppActiveAgainOnce) {
   EXPECT_EQ(round.whileOpen, round.beforeOpen);
   EXPECT_EQ(round.afterClose, round.beforeOpen + 1);
   // The answers live in their own file beside the defaults.
-  EXPECT_FALSE(
-      std::filesystem::exists(std::filesystem::path(config) / "veranto" / "permissions.json"))
+  EXPECT_FALSE(std::filesystem::exists(config / "veranto" / "permissions.json"))
       << "nothing was answered, so nothing was written";
 
   gtktest::setEnvironment("XDG_CONFIG_HOME", nullptr);
-  std::filesystem::remove_all(config);
-  g_free(config);
 }
 
 }  // namespace

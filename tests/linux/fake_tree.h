@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backends/linux/system_paths.h"
+#include "support/temporary_folder.h"
 
 namespace veranto::linuxos::testing {
 
@@ -16,13 +17,10 @@ namespace veranto::linuxos::testing {
 class FakeTree {
  public:
   FakeTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veranto-tree-XXXXXX");
-    root_ = mkdtemp(pattern.data());
     paths.sys = root_ / "sys";
     paths.proc = root_ / "proc";
     paths.osRelease = {root_ / "etc/os-release", root_ / "usr/lib/os-release"};
   }
-  ~FakeTree() { std::filesystem::remove_all(root_); }
   FakeTree(const FakeTree&) = delete;
   FakeTree& operator=(const FakeTree&) = delete;
 
@@ -69,7 +67,8 @@ class FakeTree {
   SystemPaths paths;
 
  private:
-  std::filesystem::path root_;
+  testsupport::TemporaryFolder folder_{"veranto-tree"};
+  const std::filesystem::path root_ = folder_.path();
 };
 
 // Rows as the kernel prints them.

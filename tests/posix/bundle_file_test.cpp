@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temporary_folder.h"
+
 namespace veranto {
 namespace {
 
@@ -38,10 +40,8 @@ TEST(BundleFile, MalformedOrNonObjectDocumentsGiveAnEmptyDictionary) {
 }
 
 TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
-  const auto dir =
-      std::filesystem::temp_directory_path() /
-      ("veranto-bundle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  const testsupport::TemporaryFolder temporary("veranto-bundle");
+  const std::filesystem::path& dir = temporary.path();
   {
     std::ofstream out(dir / "bundle.json");
     out << R"({"StoreHost": "shop.example", "CFBundleVersion": "7"})";
@@ -51,7 +51,6 @@ TEST(BundleFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
   EXPECT_EQ(bundle.string("CFBundleVersion"), "7");
   EXPECT_TRUE(posix::readBundleFile(dir / "missing.json").values.empty());
   EXPECT_TRUE(posix::readBundleFile(dir).values.empty());  // a folder is not a bundle
-  std::filesystem::remove_all(dir);
 }
 
 // What the start-up message says about a bundle file that gives no dictionary.

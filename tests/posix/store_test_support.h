@@ -2,39 +2,20 @@
 
 // Temporary folders and raw file access for the defaults-store tests.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
+#include "support/temporary_folder.h"
+
 namespace veranto::posix::store_test {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/veranto-store-XXXXXX";
-    if (::mkdtemp(name) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A fresh folder, removed with everything in it at the end of the test.
+using TempFolder = testsupport::TemporaryFolder;
 
 inline std::string readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -30,13 +30,7 @@ ScriptValue openSettingsBody() {
 
 // A launched world (store host "shop.veranto.example") with the store screen as its root.
 struct StoreWorld {
-  StoreWorld() {
-    world.launch();
-    auto screen = std::make_shared<StoreViewController>();
-    store = screen;
-    app::AppRouter::shared().setRoot(std::move(screen), false);
-    world.runUntilIdle();
-  }
+  StoreWorld() { store = world.showStore(); }
   sim::SimWebView& page() { return *world.lastWebView(); }
   void show(const std::string& url) {
     page().setHistory({}, url);

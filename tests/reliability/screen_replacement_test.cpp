@@ -243,9 +243,7 @@ TEST(ScreenReplacement, ABackScriptCompletingAfterTheStoreIsReplacedDoesNothing)
     SCOPED_TRACE(scriptTime);
     sim::SimWorld local;
     sim::SimUser localUser(local);
-    local.launch();
-    AppRouter::shared().setRoot(std::make_shared<app::StoreViewController>(), false);
-    local.runUntilIdle();
+    local.showStore();
     std::weak_ptr<ui::ViewController> store = local.root();
     auto& page = *local.lastWebView();
     page.setHistory({"https://shop.veranto.example/"}, "https://shop.veranto.example/p/1");
@@ -276,9 +274,7 @@ class UpdateReplyInFlight : public ScreenReplacementTest,
 
 TEST_P(UpdateReplyInFlight, TheCheckerFinishesPresentsNothingAndLetsTheScreenGo) {
   world.setReachable(true);
-  world.launch();
-  AppRouter::shared().setRoot(std::make_shared<app::StoreViewController>(), false);
-  world.runUntilIdle();
+  world.showStore();
   std::weak_ptr<ui::ViewController> store = world.root();
   ASSERT_EQ(world.http().pendingCount(), 1u);
   ASSERT_TRUE(app::UpdateChecker::shared().isChecking());

@@ -51,9 +51,7 @@ class StoreStartingAt : public StoreViewController {
 // A store screen as the root of `local`, a world of one table case's own; its web view.
 SimWebView& showStoreIn(sim::SimWorld& local) {
   local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-  local.launch();
-  app::AppRouter::shared().setRoot(std::make_shared<StoreViewController>(), false);
-  local.runUntilIdle();
+  local.showStore();
   return *local.lastWebView();
 }
 
@@ -73,10 +71,7 @@ class StoreTest : public ::testing::Test {
   }
   template <class T>
   std::shared_ptr<T> show(std::shared_ptr<T> store) {
-    if (!world.window()) world.launch();
-    app::AppRouter::shared().setRoot(store, false);
-    world.runUntilIdle();
-    return store;
+    return world.showStore(std::move(store));
   }
 
   SimWebView& page() { return *world.lastWebView(); }
@@ -193,10 +188,7 @@ TEST_F(StoreTest, OnlyStorefrontPagesWriteStoreLoadedAndBecomeTheRecoveryTarget)
     SCOPED_TRACE(c.url);
     sim::SimWorld local;
     local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-    local.launch();
-    auto store = std::make_shared<StoreViewController>();
-    app::AppRouter::shared().setRoot(store, false);
-    local.runUntilIdle();
+    local.showStore();
     auto& web = *local.lastWebView();
     local.defaults().values.erase("store_loaded");
 
@@ -268,10 +260,7 @@ TEST_F(StoreTest, BecomingActiveRecoversFromTheOfflinePageWhenOnline) {
                  (c.reachable ? " reachable" : ""));
     sim::SimWorld local;
     local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-    local.launch();
-    auto store = std::make_shared<StoreViewController>();
-    app::AppRouter::shared().setRoot(store, false);
-    local.runUntilIdle();
+    local.showStore();
     auto& web = *local.lastWebView();
     // The report comes first: on the offline page it would recover by itself.
     local.deliverPathAndRun(c.monitor ? kWifi : kNoPath);

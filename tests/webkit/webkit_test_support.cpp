@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "support/temporary_folder.h"
 
 namespace veranto::test {
 namespace {
@@ -19,10 +23,8 @@ namespace {
 class WebKitEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/veranto-webkit-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    home_ = made;
+    folder_ = std::make_unique<testsupport::TemporaryFolder>("veranto-webkit-test");
+    home_ = folder_->string();
     for (const char* name :
          {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       const std::string folder = home_ + "/" + name;
@@ -45,11 +47,16 @@ class WebKitEnvironment final : public ::testing::Environment {
   void TearDown() override {
     // WebKit's processes write into the folder until they have gone.
     spinUntil([] { return webProcessPids().empty(); }, 2);
-    const std::string command = "rm -rf '" + home_ + "' 2>/dev/null";
-    for (int attempt = 0; attempt < 20 && std::system(command.c_str()) != 0; ++attempt)
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      std::error_code error;
+      std::filesystem::remove_all(folder_->path(), error);
+      if (!error) break;
       spinUntil([] { return false; }, 0.05);
+    }
+    folder_.reset();
   }
   static std::string home_;
+  std::unique_ptr<testsupport::TemporaryFolder> folder_;
 };
 std::string WebKitEnvironment::home_;
 
