@@ -23,25 +23,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>("xdotool")};
+  for (const auto& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  gint status = -1;
+  return g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                      nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
 // The app's window, by the X server's id, for xdotool.
-bool key(GtkWindow* window, const std::string& keys) {
+std::string windowId(GtkWindow* window) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
-  const std::string id = std::to_string(gdk_x11_surface_get_xid(surface));
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"xdotool", "windowfocus", "--sync", id},
-        std::vector<std::string>{"xdotool", "key", keys}}) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    gint status = -1;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                      nullptr, &status, nullptr) ||
-        !g_spawn_check_wait_status(status, nullptr))
-      return false;
-  }
-  return true;
+  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return {};
+  return std::to_string(gdk_x11_surface_get_xid(surface));
+}
+
+// True once GTK has seen the window take the keyboard focus; until then asks the X
+// server to give it the focus (a key typed before GTK knows it is focused may be lost on
+// a busy machine), and the caller polls again.
+bool focused(GtkWindow* window) {
+  if (gtk_window_is_active(window)) return true;
+  const std::string id = windowId(window);
+  if (!id.empty()) xdotool({"windowfocus", "--sync", id});
+  return false;
+}
+
+bool key(GtkWindow* window, const std::string& keys) {
+  return !windowId(window).empty() && xdotool({"key", keys});
 }
 
 class DesktopKeysTest : public ::testing::Test {
@@ -69,14 +80,17 @@ class DesktopKeysTest : public ::testing::Test {
     struct Run {
       gtk::DesktopApp* app;
       const std::function<bool(gtk::DesktopApp&)>* step;
+      guint poll = 0;
     } run{&app, &step};
     g_signal_connect_after(app.application(), "activate",
                            G_CALLBACK(+[](GApplication*, gpointer data) {
-                             g_timeout_add(
+                             auto* run = static_cast<Run*>(data);
+                             run->poll = g_timeout_add(
                                  50,
                                  [](gpointer data) -> gboolean {
                                    auto* run = static_cast<Run*>(data);
                                    if (!(*run->step)(*run->app)) return G_SOURCE_CONTINUE;
+                                   run->poll = 0;
                                    g_application_quit(G_APPLICATION(run->app->application()));
                                    return G_SOURCE_REMOVE;
                                  },
@@ -88,6 +102,8 @@ class DesktopKeysTest : public ::testing::Test {
                             const_cast<char*>(bundleArg.c_str()), const_cast<char*>("--quit-after"),
                             const_cast<char*>("40")};
     EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+    // A run ended by --quit-after leaves the poll behind, pointing at this frame.
+    if (run.poll != 0) g_source_remove(run.poll);
   }
 
   // The store screen once its page has loaded, or null.
@@ -116,6 +132,7 @@ TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTi
     auto store = loadedStore(app);
     if (!store) return false;
     GtkWindow* main = window(app);
+    if (!focused(main)) return false;
     switch (step) {
       case 0:
         requests = server.requests("/");
@@ -150,6 +167,7 @@ TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTi
   runApp([&](gtk::DesktopApp& app) {
     auto store = loadedStore(app);
     if (!store) return false;
+    if (!focused(window(app))) return false;
     if (!reset) {
       EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1.1);
       reset = key(window(app), "ctrl+0");
