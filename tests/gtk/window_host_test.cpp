@@ -2,13 +2,11 @@
 // requested duration, the old screen released when the fade is over.
 #include <cstdio>
 
-#include "backends/gtk/gtk_window_host.h"
-#include "backends/gtk/gtk_window_scene.h"
 #include "backends/gtk/screenshot.h"
-#include "gtk_test_support.h"
 #include "ui/layout.h"
 #include "ui/view.h"
 #include "ui/window.h"
+#include "window_fixture.h"
 
 using namespace veranto;
 
@@ -51,40 +49,11 @@ void expectFadeShare(double share, const gtktest::FrameTimes& frames, double dur
   EXPECT_LE(share, latest + 0.03) << frames.elapsed() << " s into the fade";
 }
 
-class WindowHostTest : public gtktest::GtkTest {
- protected:
-  void SetUp() override {
-    GtkTest::SetUp();
-    scene = std::make_shared<gtk::GtkWindowScene>(nullptr);
-    window = std::make_shared<ui::Window>(scene);
-    window->setBackgroundColor(base::Color::white());
-    host = scene->hosts().at(0);
-  }
-  void TearDown() override {
-    window.reset();
-    host.reset();
-    scene.reset();
-    GtkTest::TearDown();
-  }
-  void showFirst(const std::shared_ptr<ui::ViewController>& root) {
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(gtktest::iterateUntil(
-        [&] {
-          return gtk_widget_get_mapped(GTK_WIDGET(host->window())) &&
-                 !gtktest::Picture::of(GTK_WIDGET(host->window())).empty();
-        },
-        5.0));
-  }
-
-  std::shared_ptr<gtk::GtkWindowScene> scene;
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<gtk::GtkWindowHost> host;
-};
+class WindowHostTest : public gtktest::WindowTest {};
 
 TEST_F(WindowHostTest, TheWindowIsPhoneSizedResizableAndShowsTheFirstRootAtOnce) {
   auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
-  showFirst(red);
+  show(red);
   int width = 0, height = 0;
   gtk_window_get_default_size(host->window(), &width, &height);
   EXPECT_EQ(width, 390);
@@ -92,16 +61,15 @@ TEST_F(WindowHostTest, TheWindowIsPhoneSizedResizableAndShowsTheFirstRootAtOnce)
   EXPECT_TRUE(gtk_window_get_resizable(host->window()));
   EXPECT_EQ(red->appeared, 1);
   EXPECT_EQ(host->pageCount(), 1);
-  auto picture = gtktest::Picture::of(GTK_WIDGET(host->window()));
-  EXPECT_TRUE(gtktest::near(picture.at(195, 400), base::Color::fromHex(0xFF0000)))
-      << gtktest::describe(picture.at(195, 400));
+  auto centre = picture().at(195, 400);
+  EXPECT_TRUE(gtktest::near(centre, base::Color::fromHex(0xFF0000))) << gtktest::describe(centre);
 }
 
 // The fade is timed by the window's frame clock, as GTK times it: it starts at the first
 // frame after the change and its share follows frame time, however late that frame comes.
 TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
-  showFirst(red);
+  show(red);
   std::weak_ptr<ColourScreen> old = red;
   auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
   std::weak_ptr<ColourScreen> next = blue;
@@ -118,7 +86,7 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
   ASSERT_TRUE(window->isTransitioning()) << "no frame between 0.07 s and the end of the fade ("
                                          << frames.longestGap() << " s between two frames)";
-  auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  auto middle = picture().at(195, 400);
   expectFadeShare(middle.blue, frames, 0.28);
   EXPECT_NEAR(middle.red + middle.blue, 1.0, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
@@ -131,12 +99,12 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   ASSERT_FALSE(next.expired());
   EXPECT_EQ(next.lock()->appeared, 1);
   EXPECT_EQ(host->pageCount(), 1);
-  auto after = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  auto after = picture().at(195, 400);
   EXPECT_TRUE(gtktest::near(after, base::Color::fromHex(0x0000FF))) << gtktest::describe(after);
 }
 
 TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
-  showFirst(std::make_shared<SquareScreen>());
+  show(std::make_shared<SquareScreen>());
   auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
   gtktest::FrameTimes frames(GTK_WIDGET(host->window()));
   window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
@@ -144,7 +112,7 @@ TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
   ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
   ASSERT_TRUE(window->isTransitioning()) << frames.longestGap() << " s between two frames";
   // Where the square covers the white, the white does not show through it.
-  auto middle = gtktest::Picture::of(GTK_WIDGET(host->window())).at(195, 400);
+  auto middle = picture().at(195, 400);
   expectFadeShare(middle.blue, frames, 0.28);
   EXPECT_LT(middle.red, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
@@ -152,7 +120,7 @@ TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
 }
 
 TEST_F(WindowHostTest, ARootReplacedDuringAFadeEndsWithOnlyTheLastOneShown) {
-  showFirst(std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000)));
+  show(std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000)));
   auto green = std::make_shared<ColourScreen>(base::Color::fromHex(0x00FF00));
   std::weak_ptr<ColourScreen> middle = green;
   window->transition(0.28, 0, [&] { window->setRootViewController(std::move(green)); });
@@ -167,7 +135,7 @@ TEST_F(WindowHostTest, ARootReplacedDuringAFadeEndsWithOnlyTheLastOneShown) {
 }
 
 TEST_F(WindowHostTest, AScreenshotIsAPngOfTheWindow) {
-  showFirst(std::make_shared<ColourScreen>(base::Color::fromHex(0x4F46E5)));
+  show(std::make_shared<ColourScreen>(base::Color::fromHex(0x4F46E5)));
   const std::string path = gtktest::screenshotPath("window-host");
   std::remove(path.c_str());
   ASSERT_TRUE(gtk::writePng(GTK_WIDGET(host->window()), path));
