@@ -15,10 +15,10 @@
 #include "app/services/permission_centre.h"
 #include "app/services/prefs.h"
 #include "backends/gtk/desktop_permissions.h"
+#include "backends/gtk/widget_search.h"
 #include "gtk_test_support.h"
 #include "platform/notification_center.h"
 #include "support/temporary_folder.h"
-#include "widget_search.h"
 
 namespace veranto {
 namespace {
@@ -30,7 +30,7 @@ using gtktest::iterateUntil;
 using platform::CameraAuthorizationStatus;
 using platform::LocationAuthorizationStatus;
 
-using gtktest::findButton;
+using gtk::findButton;
 
 // The labels of the buttons under `root`, in order.
 void buttonLabels(GtkWidget* root, std::vector<std::string>& labels) {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "../gtk/widget_search.h"
 #include "app/services/permission_centre.h"
 #include "app/services/singletons.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
+#include "backends/gtk/widget_search.h"
 #include "backends/webkit/webkit_module_impl.h"
 #include "ui/toolkit.h"
 #include "webkit_test_support.h"
@@ -31,7 +31,7 @@ gboolean providePosition(WebKitGeolocationManager* manager, gpointer) {
   return TRUE;
 }
 
-using gtktest::findButton;
+using gtk::findButton;
 
 class OnboardingPermissionsTest : public ::testing::Test {
  protected:

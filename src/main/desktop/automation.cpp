@@ -12,6 +12,7 @@
 #include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "backends/gtk/screenshot.h"
+#include "backends/gtk/widget_search.h"
 #include "backends/gtk/window_chrome.h"
 #include "bridge/bridge_view_controller.h"
 #include "main/desktop/desktop_app.h"
@@ -110,19 +111,6 @@ void scrollToEnd(GtkWidget* widget) {
        child = gtk_widget_get_next_sibling(child)) {
     scrollToEnd(child);
   }
-}
-
-// A button labelled `label` in the widget tree under `widget`.
-GtkWidget* findButton(GtkWidget* widget, const std::string& label) {
-  if (GTK_IS_BUTTON(widget)) {
-    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
-    if (text != nullptr && label == text && gtk_widget_is_sensitive(widget)) return widget;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findButton(child, label)) return found;
-  }
-  return nullptr;
 }
 
 // The engine's web view widget under `widget`, found by its type name so that this file
@@ -391,7 +379,8 @@ Automation::Step Automation::run(const Command& command) {
       }
     }
     if (GtkWidget* prompt = promptWindow(GTK_WIDGET(host->window()), answeredPrompt_)) {
-      if (GtkWidget* found = findButton(prompt, button)) {
+      GtkWidget* found = gtk::findButton(prompt, button);
+      if (found != nullptr && gtk_widget_is_sensitive(found)) {
         // Held until the next prompt is answered, so a closing window is never taken for
         // the next question (nor its address for a new window's).
         if (answeredPrompt_ != nullptr) g_object_unref(answeredPrompt_);
