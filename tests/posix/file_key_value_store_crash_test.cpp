@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/services/prefs.h"
 #include "backends/posix/file_key_value_store.h"
 #include "posix/store_test_support.h"
 
@@ -30,9 +31,10 @@ using store_test::readBytes;
 using store_test::TempFolder;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFlags = {"consent_given", "permissions_done", "asked_notifications",
-                                         "asked_camera",  "asked_location",   "store_loaded"};
-constexpr const char* kLastCheck = "update_last_check";
+const std::vector<std::string> kFlags = {
+    app::Prefs::kConsentGiven, app::Prefs::kPermissionsDone, app::Prefs::kAskedNotifications,
+    app::Prefs::kAskedCamera,  app::Prefs::kAskedLocation,   app::Prefs::kStoreLoaded};
+constexpr const char* kLastCheck = app::Prefs::kUpdateLastCheck;
 
 // How many times the writer is killed; VERANTO_CRASH_KILLS may change it (sanitizer runs).
 int killCount() {

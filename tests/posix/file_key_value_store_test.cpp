@@ -30,9 +30,10 @@ using store_test::temporaryFilesIn;
 using store_test::writeBytes;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFlags = {"consent_given", "permissions_done", "asked_notifications",
-                                         "asked_camera",  "asked_location",   "store_loaded"};
-constexpr const char* kLastCheck = "update_last_check";
+const std::vector<std::string> kFlags = {
+    app::Prefs::kConsentGiven, app::Prefs::kPermissionsDone, app::Prefs::kAskedNotifications,
+    app::Prefs::kAskedCamera,  app::Prefs::kAskedLocation,   app::Prefs::kStoreLoaded};
+constexpr const char* kLastCheck = app::Prefs::kUpdateLastCheck;
 
 json fileDocument(const fs::path& folder) {
   return json::parse(readBytes(folder / "defaults.json"), nullptr, false);
@@ -77,7 +78,7 @@ TEST_F(FileKeyValueStoreTest, ValuesSurviveARestartAndTheFolderIsMadePrivate) {
 TEST_F(FileKeyValueStoreTest, KeysTheStoreDoesNotKnowAreKeptWhenItWrites) {
   writeBytes(file(), R"({"theme": "dark", "window": {"width": 400}, "consent_given": true})");
   FileKeyValueStore store(temp_.path());
-  store.setBool("store_loaded", true);
+  store.setBool(app::Prefs::kStoreLoaded, true);
   EXPECT_EQ(fileDocument(temp_.path()), json::parse(R"({"theme": "dark", "window": {"width": 400},
                             "consent_given": true, "store_loaded": true})"));
 }
@@ -133,11 +134,11 @@ TEST_F(FileKeyValueStoreTest, AFileThatDoesNotParseIsKeptAsideAndTheStoreStartsF
     writeBytes(temp.path() / "defaults.json", bytes);
 
     FileKeyValueStore store(temp.path());
-    EXPECT_EQ(store.boolValue("consent_given"), std::nullopt);
+    EXPECT_EQ(store.boolValue(app::Prefs::kConsentGiven), std::nullopt);
     EXPECT_FALSE(fs::exists(temp.path() / "defaults.json"));
     EXPECT_EQ(readBytes(temp.path() / "defaults.json.corrupt"), bytes);
 
-    store.setBool("permissions_done", true);
+    store.setBool(app::Prefs::kPermissionsDone, true);
     EXPECT_EQ(fileDocument(temp.path()), json::parse(R"({"permissions_done": true})"));
     EXPECT_EQ(readBytes(temp.path() / "defaults.json.corrupt"), bytes);
   }
@@ -173,15 +174,15 @@ TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyIsKeptAsideAndTheAppStarts) {
     ::testing::internal::CaptureStderr();
     {
       FileKeyValueStore store(temp.path());
-      EXPECT_EQ(store.boolValue("consent_given"), std::nullopt);
-      store.setBool("permissions_done", true);
+      EXPECT_EQ(store.boolValue(app::Prefs::kConsentGiven), std::nullopt);
+      store.setBool(app::Prefs::kPermissionsDone, true);
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("defaults.json.corrupt"), std::string::npos) << err;
     EXPECT_EQ(readBytes(temp.path() / "defaults.json.corrupt"), bytes);
     FileKeyValueStore again(temp.path());
-    EXPECT_EQ(again.boolValue("permissions_done"), true);
+    EXPECT_EQ(again.boolValue(app::Prefs::kPermissionsDone), true);
   }
 
   // At the limit the file is the store's, written back whole.
@@ -191,11 +192,11 @@ TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyIsKeptAsideAndTheAppStarts) {
     writeBytes(temp.path() / "defaults.json", bytes);
     {
       FileKeyValueStore store(temp.path());
-      EXPECT_EQ(store.boolValue("consent_given"), true);
-      store.setBool("permissions_done", true);
+      EXPECT_EQ(store.boolValue(app::Prefs::kConsentGiven), true);
+      store.setBool(app::Prefs::kPermissionsDone, true);
     }
     json expected = json::parse(bytes);
-    expected["permissions_done"] = true;
+    expected[app::Prefs::kPermissionsDone] = true;
     EXPECT_EQ(fileDocument(temp.path()), expected);
     EXPECT_FALSE(fs::exists(temp.path() / "defaults.json.corrupt"));
   }
@@ -203,10 +204,10 @@ TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyIsKeptAsideAndTheAppStarts) {
 
 TEST_F(FileKeyValueStoreTest, AFileNestedTooDeeplyWhileRunningIsKeptAsideAndNoFlagIsLost) {
   FileKeyValueStore store(temp_.path());
-  store.setBool("consent_given", true);
+  store.setBool(app::Prefs::kConsentGiven, true);
   const std::string bytes = nestedDocument(100'000, false);
   writeBytes(file(), bytes);  // another writer
-  store.setBool("permissions_done", true);
+  store.setBool(app::Prefs::kPermissionsDone, true);
   EXPECT_EQ(readBytes(temp_.path() / "defaults.json.corrupt"), bytes);
   EXPECT_EQ(fileDocument(temp_.path()),
             json::parse(R"({"consent_given": true, "permissions_done": true})"));
@@ -226,11 +227,11 @@ TEST_F(FileKeyValueStoreTest, AnEarlierCorruptFileIsNeverReplaced) {
 TEST_F(FileKeyValueStoreTest, AFileCorruptedWhileRunningIsKeptAsideAndNoFlagIsLost) {
   {
     FileKeyValueStore first(temp_.path());
-    first.setBool("consent_given", true);
+    first.setBool(app::Prefs::kConsentGiven, true);
   }
   FileKeyValueStore store(temp_.path());
   writeBytes(file(), "{\"consent_given\": fal");  // another writer broke the file
-  store.setBool("permissions_done", true);
+  store.setBool(app::Prefs::kPermissionsDone, true);
 
   EXPECT_EQ(readBytes(temp_.path() / "defaults.json.corrupt"), "{\"consent_given\": fal");
   EXPECT_EQ(fileDocument(temp_.path()),
@@ -286,18 +287,18 @@ TEST_F(FileKeyValueStoreTest, AFileThatCannotBeReadIsLeftAloneAndTheStoreWorksIn
       if (atStart) {
         kind.make(path);
         store.emplace(temp.path());
-        EXPECT_EQ(store->boolValue("consent_given"), std::nullopt);
+        EXPECT_EQ(store->boolValue(app::Prefs::kConsentGiven), std::nullopt);
       } else {
         store.emplace(temp.path());
         kind.make(path);
       }
 
-      store->setBool("store_loaded", true);
+      store->setBool(app::Prefs::kStoreLoaded, true);
       store->setDouble(kLastCheck, 42);
-      store->setBool("asked_camera", true);
+      store->setBool(app::Prefs::kAskedCamera, true);
       EXPECT_FALSE(store->writesToDisk());
-      EXPECT_EQ(store->boolValue("store_loaded"), true);
-      EXPECT_EQ(store->boolValue("asked_camera"), true);
+      EXPECT_EQ(store->boolValue(app::Prefs::kStoreLoaded), true);
+      EXPECT_EQ(store->boolValue(app::Prefs::kAskedCamera), true);
       EXPECT_EQ(store->doubleValue(kLastCheck), 42);
 
       EXPECT_TRUE(kind.unchanged(path));
@@ -309,7 +310,7 @@ TEST_F(FileKeyValueStoreTest, AFileThatCannotBeReadIsLeftAloneAndTheStoreWorksIn
 
 TEST_F(FileKeyValueStoreTest, AWriteThatFailsHalfwayLeavesTheOldFileIntact) {
   FileKeyValueStore store(temp_.path());
-  store.setBool("consent_given", true);
+  store.setBool(app::Prefs::kConsentGiven, true);
   const std::string before = readBytes(file());
 
   // The file-size limit stops the next document partway through its temporary file, as a
@@ -319,21 +320,21 @@ TEST_F(FileKeyValueStoreTest, AWriteThatFailsHalfwayLeavesTheOldFileIntact) {
   const rlimit limited{static_cast<rlim_t>(before.size()), saved.rlim_max};
   auto* savedHandler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  store.setBool("permissions_done", true);
+  store.setBool(app::Prefs::kPermissionsDone, true);
   store.setDouble(kLastCheck, 1'800'000'000);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, savedHandler);
 
   EXPECT_EQ(readBytes(file()), before);
   EXPECT_EQ(temporaryFilesIn(temp_.path()), 0);
-  EXPECT_EQ(store.boolValue("permissions_done"), true);  // kept in memory
+  EXPECT_EQ(store.boolValue(app::Prefs::kPermissionsDone), true);  // kept in memory
 
   // Once writes work again, the next one stores everything.
-  store.setBool("asked_location", true);
+  store.setBool(app::Prefs::kAskedLocation, true);
   FileKeyValueStore restarted(temp_.path());
-  EXPECT_EQ(restarted.boolValue("consent_given"), true);
-  EXPECT_EQ(restarted.boolValue("permissions_done"), true);
-  EXPECT_EQ(restarted.boolValue("asked_location"), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kConsentGiven), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kPermissionsDone), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kAskedLocation), true);
   EXPECT_EQ(restarted.doubleValue(kLastCheck), 1'800'000'000);
 }
 
@@ -343,8 +344,8 @@ TEST_F(FileKeyValueStoreTest, ATemporaryFileLeftByADeadWriterIsIgnoredAndRemoved
   writeBytes(stray, R"({"consent_given": false, "permissions_d)");
 
   FileKeyValueStore store(temp_.path());
-  EXPECT_EQ(store.boolValue("consent_given"), true);
-  EXPECT_EQ(store.boolValue("permissions_done"), std::nullopt);
+  EXPECT_EQ(store.boolValue(app::Prefs::kConsentGiven), true);
+  EXPECT_EQ(store.boolValue(app::Prefs::kPermissionsDone), std::nullopt);
   EXPECT_FALSE(fs::exists(stray));
   EXPECT_EQ(readBytes(file()), R"({"consent_given": true})");
 }
@@ -353,14 +354,14 @@ TEST_F(FileKeyValueStoreTest, TwoStoresOnOneFolderKeepEachOthersValues) {
   FileKeyValueStore first(temp_.path());
   FileKeyValueStore second(temp_.path());  // both start from an empty folder
 
-  first.setBool("consent_given", true);
-  second.setBool("store_loaded", true);  // its copy has never seen consent_given
+  first.setBool(app::Prefs::kConsentGiven, true);
+  second.setBool(app::Prefs::kStoreLoaded, true);  // its copy has never seen consent_given
   EXPECT_EQ(fileDocument(temp_.path()),
             json::parse(R"({"consent_given": true, "store_loaded": true})"));
-  EXPECT_EQ(second.boolValue("consent_given"), true);  // merged into memory as well
+  EXPECT_EQ(second.boolValue(app::Prefs::kConsentGiven), true);  // merged into memory as well
 
   first.setDouble(kLastCheck, 100);
-  second.setBool("asked_camera", true);  // does not write back its stale time
+  second.setBool(app::Prefs::kAskedCamera, true);  // does not write back its stale time
   EXPECT_EQ(fileDocument(temp_.path())[kLastCheck], 100);
   EXPECT_EQ(second.doubleValue(kLastCheck), 100);
 
@@ -368,9 +369,9 @@ TEST_F(FileKeyValueStoreTest, TwoStoresOnOneFolderKeepEachOthersValues) {
   EXPECT_EQ(fileDocument(temp_.path())[kLastCheck], 50);
 
   FileKeyValueStore restarted(temp_.path());
-  EXPECT_EQ(restarted.boolValue("consent_given"), true);
-  EXPECT_EQ(restarted.boolValue("store_loaded"), true);
-  EXPECT_EQ(restarted.boolValue("asked_camera"), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kConsentGiven), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kStoreLoaded), true);
+  EXPECT_EQ(restarted.boolValue(app::Prefs::kAskedCamera), true);
   EXPECT_EQ(restarted.doubleValue(kLastCheck), 50);
 }
 
@@ -379,14 +380,14 @@ TEST_F(FileKeyValueStoreTest, TheMergeNeverTurnsATrueIntoFalse) {
   FileKeyValueStore first(temp_.path());
   FileKeyValueStore second(temp_.path());
 
-  first.setBool("consent_given", true);
-  second.setBool("asked_camera", true);  // holds consent_given false from its start
-  EXPECT_EQ(fileDocument(temp_.path())["consent_given"], true);
-  EXPECT_EQ(second.boolValue("consent_given"), true);
+  first.setBool(app::Prefs::kConsentGiven, true);
+  second.setBool(app::Prefs::kAskedCamera, true);  // holds consent_given false from its start
+  EXPECT_EQ(fileDocument(temp_.path())[app::Prefs::kConsentGiven], true);
+  EXPECT_EQ(second.boolValue(app::Prefs::kConsentGiven), true);
 
   // A flag this store holds survives a file that lost it (an older copy put back).
   writeBytes(file(), R"({"permissions_done": true})");
-  second.setBool("asked_location", true);
+  second.setBool(app::Prefs::kAskedLocation, true);
   EXPECT_EQ(fileDocument(temp_.path()), json::parse(R"({
       "consent_given": true, "permissions_done": true,
       "asked_camera": true, "asked_location": true})"));

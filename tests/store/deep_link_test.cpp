@@ -9,12 +9,14 @@
 #include "app/screens/offline_view_controller.h"
 #include "app/screens/store_view_controller.h"
 #include "app/services/app_router.h"
+#include "app/services/prefs.h"
 #include "testing/sim_user.h"
 #include "testing/sim_world.h"
 
 namespace veranto {
 namespace {
 
+using app::Prefs;
 using app::StoreViewController;
 
 constexpr const char* kHome = "https://shop.example";
@@ -35,8 +37,8 @@ class DeepLinkTest : public ::testing::Test {
     world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
   }
   void returningUser() {
-    world.defaults().setBool("consent_given", true);
-    world.defaults().setBool("permissions_done", true);
+    world.defaults().setBool(Prefs::kConsentGiven, true);
+    world.defaults().setBool(Prefs::kPermissionsDone, true);
   }
   std::shared_ptr<StoreViewController> store() {
     return std::dynamic_pointer_cast<StoreViewController>(world.root());
@@ -77,8 +79,8 @@ TEST_F(DeepLinkTest, ALaunchThroughAStorefrontURLStartsTheStoreThere) {
       SCOPED_TRACE(std::string(c.url) + (preload ? " preloaded" : ""));
       sim::SimWorld local;
       local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-      local.defaults().setBool("consent_given", true);
-      local.defaults().setBool("permissions_done", true);
+      local.defaults().setBool(Prefs::kConsentGiven, true);
+      local.defaults().setBool(Prefs::kPermissionsDone, true);
       local.setReachable(true);
       if (!preload) local.platform().expectWebView = nullptr;
       local.launch(launchWith(c.url));
@@ -97,12 +99,12 @@ TEST_F(DeepLinkTest, ALaunchThroughAStorefrontURLStartsTheStoreThere) {
 // The onboarding first: the link waits for the store screen, which the offline screen
 // leads to later in the same run.
 TEST_F(DeepLinkTest, ALinkOpenedDuringTheOnboardingAndTheOfflineScreenWaitsForTheStore) {
-  world.defaults().setBool("consent_given", true);
+  world.defaults().setBool(Prefs::kConsentGiven, true);
   world.launch(launchWith("https://shop.example/product/2"));
   world.deliverPathAndRun(kNoPath);
   world.advance(kStoreShown);
   // Permissions, then the offline screen: no store yet. A later link replaces the first.
-  world.defaults().setBool("permissions_done", true);
+  world.defaults().setBool(Prefs::kPermissionsDone, true);
   app::AppRouter::shared().setRoot(app::AppRouter::shared().entry(), true);
   world.advance(0.3);
   ASSERT_NE(std::dynamic_pointer_cast<app::OfflineViewController>(world.root()), nullptr);

@@ -8,12 +8,14 @@
 
 #include "app/screens/offline_view_controller.h"
 #include "app/screens/store_view_controller.h"
+#include "app/services/prefs.h"
 #include "bridge/web_view_preload.h"
 #include "testing/sim_world.h"
 
 namespace veranto {
 namespace {
 
+using app::Prefs;
 using app::StoreViewController;
 using platform::ScriptValue;
 using sim::SimLoadOutcome;
@@ -33,8 +35,8 @@ ScriptValue openSettingsBody() {
 // A returning user's installation with the store reachable.
 void returningUserOnline(sim::SimWorld& world) {
   world.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
-  world.defaults().setBool("consent_given", true);
-  world.defaults().setBool("permissions_done", true);
+  world.defaults().setBool(Prefs::kConsentGiven, true);
+  world.defaults().setBool(Prefs::kPermissionsDone, true);
   world.setReachable(true);
 }
 
@@ -47,8 +49,8 @@ class PreloadTest : public ::testing::TestWithParam<bool> {
         {"CFBundleShortVersionString", std::string("2.0")},
         {"CFBundleVersion", std::string("45")},
     }});
-    world.defaults().setBool("consent_given", true);
-    world.defaults().setBool("permissions_done", true);
+    world.defaults().setBool(Prefs::kConsentGiven, true);
+    world.defaults().setBool(Prefs::kPermissionsDone, true);
     if (!preloads()) world.platform().expectWebView = nullptr;
   }
   bool preloads() const { return GetParam(); }
@@ -60,7 +62,7 @@ class PreloadTest : public ::testing::TestWithParam<bool> {
       urls.push_back(request.url.string());
     return urls;
   }
-  bool storeLoaded() { return world.defaults().boolValue("store_loaded").value_or(false); }
+  bool storeLoaded() { return world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false); }
   std::shared_ptr<StoreViewController> store() {
     return std::dynamic_pointer_cast<StoreViewController>(world.root());
   }
@@ -101,7 +103,7 @@ TEST_P(PreloadTest, TheStartPageLoadsDuringTheSplashOnlyWhenPreloadedAndTheStore
 }
 
 TEST_P(PreloadTest, AStartPageThatFailsShowsTheOfflinePageFromWhichTheStoreRecovers) {
-  world.defaults().setBool("store_loaded", true);
+  world.defaults().setBool(Prefs::kStoreLoaded, true);
   world.webNetwork().setAvailable(false);
   world.launch();
   world.deliverPathAndRun(kNoPath);
@@ -217,7 +219,7 @@ TEST(PreloadDropTest, ASplashThatHandsOverElsewhereDropsThePreloadRecordingNothi
   EXPECT_FALSE(bridge::WebViewPreload::isPending());
   page.followLink("https://shop.example/p/2");
   world.runUntilIdle();
-  EXPECT_FALSE(world.defaults().boolValue("store_loaded").value_or(false));
+  EXPECT_FALSE(world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false));
   EXPECT_TRUE(world.http().requests().empty());
 }
 

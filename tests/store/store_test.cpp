@@ -10,6 +10,7 @@
 #include "app/screens/store_page_scripts.h"
 #include "app/screens/store_view_controller.h"
 #include "app/services/app_router.h"
+#include "app/services/prefs.h"
 #include "testing/sim_user.h"
 #include "testing/sim_world.h"
 #include "ui/scroll_view.h"
@@ -17,6 +18,7 @@
 namespace veranto {
 namespace {
 
+using app::Prefs;
 using app::StoreViewController;
 using platform::ScriptValue;
 using sim::SimLoadOutcome;
@@ -94,8 +96,8 @@ class StoreTest : public ::testing::Test {
     return urls;
   }
 
-  bool storeLoaded() { return world.defaults().boolValue("store_loaded").value_or(false); }
-  void forgetStoreLoaded() { world.defaults().values.erase("store_loaded"); }
+  bool storeLoaded() { return world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false); }
+  void forgetStoreLoaded() { world.defaults().values.erase(Prefs::kStoreLoaded); }
 
   // Shows the offline page and recovers from it (online); returns what the recovery loaded.
   std::optional<std::string> recoveryTarget() {
@@ -190,11 +192,11 @@ TEST_F(StoreTest, OnlyStorefrontPagesWriteStoreLoadedAndBecomeTheRecoveryTarget)
     local.setBundle(platform::InfoDictionary{{{"StoreHost", std::string("shop.example")}}});
     local.showStore();
     auto& web = *local.lastWebView();
-    local.defaults().values.erase("store_loaded");
+    local.defaults().values.erase(Prefs::kStoreLoaded);
 
     web.setHistory({}, c.url);
     local.runUntilIdle();
-    EXPECT_EQ(local.defaults().boolValue("store_loaded").value_or(false), c.storefront);
+    EXPECT_EQ(local.defaults().boolValue(Prefs::kStoreLoaded).value_or(false), c.storefront);
 
     // The recovery from the offline page goes to the page if it was recorded, else to the
     // last storefront page before it (the start page).
@@ -749,8 +751,8 @@ TEST_F(StoreTest, AFailedStorefrontLoadIsReportedInOrderAndRecordedByTheRule) {
 }
 
 TEST_F(StoreTest, AFreshInstallWhoseStartPageFailsShowsTheOfflinePage) {
-  world.defaults().setBool("consent_given", true);
-  world.defaults().setBool("permissions_done", true);
+  world.defaults().setBool(Prefs::kConsentGiven, true);
+  world.defaults().setBool(Prefs::kPermissionsDone, true);
   world.setReachable(true);
   world.webNetwork().setHostOutcome("shop.example", SimLoadOutcome::networkFailure());
   world.launch();
@@ -763,9 +765,9 @@ TEST_F(StoreTest, AFreshInstallWhoseStartPageFailsShowsTheOfflinePage) {
 }
 
 TEST_F(StoreTest, ALaterLaunchOfflineShowsTheStoreWithTheOfflinePageThenRecovers) {
-  world.defaults().setBool("consent_given", true);
-  world.defaults().setBool("permissions_done", true);
-  world.defaults().setBool("store_loaded", true);
+  world.defaults().setBool(Prefs::kConsentGiven, true);
+  world.defaults().setBool(Prefs::kPermissionsDone, true);
+  world.defaults().setBool(Prefs::kStoreLoaded, true);
   world.webNetwork().setAvailable(false);
   world.launch();
   world.deliverPathAndRun(kNoPath);

@@ -10,6 +10,7 @@
 
 #include "app/screens/store_page_scripts.h"
 #include "app/screens/store_view_controller.h"
+#include "app/services/prefs.h"
 #include "backends/webkit/webkit_module_impl.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "testing/sim_world.h"
@@ -18,6 +19,7 @@
 namespace veranto {
 namespace {
 
+using app::Prefs;
 using app::StoreViewController;
 using platform::ScriptValue;
 using test::evaluate;
@@ -224,12 +226,12 @@ TEST_F(StoreOnWebKitTest, APageWithAStrayPercentSignIsTheStoresOwn) {
   open();
   for (const std::string path : {"/sale?off=50%", "/sale#q=100%", "/p/50%off"}) {
     SCOPED_TRACE(path);
-    world.defaults().values.erase("store_loaded");
+    world.defaults().values.erase(Prefs::kStoreLoaded);
     const int opened = static_cast<int>(world.system().openedURLs.size());
     show(store.url(path));
     ASSERT_TRUE(engine->url());
     EXPECT_EQ(engine->url()->string(), store.url(path));
-    EXPECT_TRUE(world.defaults().boolValue("store_loaded").value_or(false));
+    EXPECT_TRUE(world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false));
     evaluate(*engine, "window.NuvoAndroid.openNetworkSettings()");
     ASSERT_TRUE(spinUntil(
         [&] { return static_cast<int>(world.system().openedURLs.size()) == opened + 1; }));
@@ -246,18 +248,18 @@ TEST_F(StoreOnWebKitTest, APreloadedStartPageIsAdoptedWithItsScriptsAndOneReques
     ++made;
     return makeEngine();
   };
-  world.defaults().values.erase("store_loaded");
+  world.defaults().values.erase(Prefs::kStoreLoaded);
   StoreViewController::preload();
   ASSERT_TRUE(engine);
   ASSERT_TRUE(waitForPage(*engine, store.url("/")));
   EXPECT_EQ(evaluateText(*engine, "typeof window.NuvoAndroid.openNetworkSettings"), "function");
-  EXPECT_FALSE(world.defaults().boolValue("store_loaded").value_or(false));
+  EXPECT_FALSE(world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false));
 
   screen = std::make_shared<StoreViewController>();
   screen->loadViewIfNeeded();
   EXPECT_EQ(made, 1);
   EXPECT_EQ(screen->webView(), engine);
-  EXPECT_TRUE(world.defaults().boolValue("store_loaded").value_or(false));
+  EXPECT_TRUE(world.defaults().boolValue(Prefs::kStoreLoaded).value_or(false));
   EXPECT_TRUE(spinUntil([&] { return store.requests("/") >= 1; }));
   test::drainMainContext();
   EXPECT_EQ(store.requests("/"), 1);
