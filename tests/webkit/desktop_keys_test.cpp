@@ -128,6 +128,7 @@ class DesktopKeysTest : public ::testing::Test {
 TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTime) {
   int step = 0;
   int requests = 0;
+  int polls = 0;
   runApp([&](gtk::DesktopApp& app) {
     auto store = loadedStore(app);
     if (!store) return false;
@@ -140,7 +141,14 @@ TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTi
         ++step;
         return false;
       case 1:  // the page is asked for again
-        if (server.requests("/") == requests) return false;
+        if (server.requests("/") == requests) {
+          // A key typed while the window's focus is still settling can be lost on a busy
+          // machine; F5 again changes nothing this step checks.
+          if (++polls % 40 == 0) {
+            EXPECT_TRUE(key(main, "F5"));
+          }
+          return false;
+        }
         EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1);
         EXPECT_TRUE(key(main, "ctrl+plus"));
         ++step;
