@@ -35,6 +35,18 @@ struct Outcome {
   Clock::time_point at;
 };
 
+// A redirect case's reply: the page "arrived", or an error and no body.
+void expectArrivedOrRefused(const HttpReply& reply, bool arrives) {
+  if (arrives) {
+    EXPECT_FALSE(reply.error) << *reply.error;
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(reply.body, "arrived");
+  } else {
+    EXPECT_TRUE(reply.error);
+    EXPECT_FALSE(reply.body);
+  }
+}
+
 // Records every call of one completion; the state outlives the test body if need be.
 class Completion {
  public:
@@ -227,14 +239,7 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
     SCOPED_TRACE(c.path);
     auto outcome = fetch(get(loopbackUrl(server.port(), c.path)));
     ASSERT_TRUE(outcome);
-    if (c.arrives) {
-      EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
-      EXPECT_EQ(outcome->reply.statusCode, 200);
-      EXPECT_EQ(outcome->reply.body, "arrived");
-    } else {
-      EXPECT_TRUE(outcome->reply.error);
-      EXPECT_FALSE(outcome->reply.body);
-    }
+    expectArrivedOrRefused(outcome->reply, c.arrives);
   }
 }
 
@@ -461,13 +466,8 @@ TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
     const int before = plainArrivals;
     auto outcome = fetch(get(loopbackUrl(c.port, c.path, {}, c.scheme)));
     ASSERT_TRUE(outcome);
-    if (c.arrives) {
-      EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
-      EXPECT_EQ(outcome->reply.statusCode, 200);
-      EXPECT_EQ(outcome->reply.body, "arrived");
-    } else {
-      EXPECT_TRUE(outcome->reply.error);
-      EXPECT_FALSE(outcome->reply.body);
+    expectArrivedOrRefused(outcome->reply, c.arrives);
+    if (!c.arrives) {
       EXPECT_EQ(plainArrivals, before) << "the plain http address was asked";
     }
   }
