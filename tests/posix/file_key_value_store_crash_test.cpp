@@ -28,7 +28,7 @@ namespace {
 using nlohmann::json;
 using store_test::namesIn;
 using store_test::readBytes;
-using store_test::TempFolder;
+using TempFolder = testsupport::TemporaryFolder;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kFlags = {

@@ -25,7 +25,7 @@ namespace {
 using nlohmann::json;
 using store_test::namesIn;
 using store_test::readBytes;
-using store_test::TempFolder;
+using TempFolder = testsupport::TemporaryFolder;
 using store_test::temporaryFilesIn;
 using store_test::writeBytes;
 namespace fs = std::filesystem;

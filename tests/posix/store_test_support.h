@@ -14,9 +14,6 @@
 
 namespace veranto::posix::store_test {
 
-// A fresh folder, removed with everything in it at the end of the test.
-using TempFolder = testsupport::TemporaryFolder;
-
 inline std::string readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

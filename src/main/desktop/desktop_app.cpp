@@ -219,13 +219,14 @@ void DesktopApp::addActions() {
   updateActions();
 }
 
-std::shared_ptr<ui::ViewController> DesktopApp::rootScreen() const {
+std::shared_ptr<app::StoreViewController> DesktopApp::storeScreen() const {
   if (!sceneDelegate_ || !sceneDelegate_->window) return nullptr;
-  return sceneDelegate_->window->rootViewController();
+  return std::dynamic_pointer_cast<app::StoreViewController>(
+      sceneDelegate_->window->rootViewController());
 }
 
 void DesktopApp::updateActions() {
-  auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen());
+  auto store = storeScreen();
   const bool onStore = store && store->webView();
   for (const char* name : kPageActions) {
     GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application_), name);
@@ -234,7 +235,7 @@ void DesktopApp::updateActions() {
 }
 
 void DesktopApp::reload(bool fromOrigin) {
-  if (auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen())) {
+  if (auto store = storeScreen()) {
     store->reloadPage(fromOrigin ? platform::ReloadKind::fromOrigin : platform::ReloadKind::normal);
   }
 }
@@ -246,7 +247,7 @@ void DesktopApp::zoomTo(double level) {
 }
 
 void DesktopApp::applyZoom() {
-  auto store = std::dynamic_pointer_cast<app::StoreViewController>(rootScreen());
+  auto store = storeScreen();
   if (store && store->webView()) store->webView()->setPageZoom(windowState_.zoom);
 }
 

@@ -14,6 +14,10 @@
 #include "backends/gtk/window_state.h"
 #include "platform/platform.h"
 
+namespace veranto::app {
+class StoreViewController;
+}
+
 namespace veranto::gtk {
 
 // The desktop application: a single-instance GtkApplication whose events drive the
@@ -92,7 +96,8 @@ class DesktopApp {
   void applicationResignedActive();
   void addActions();
   void updateActions();
-  std::shared_ptr<ui::ViewController> rootScreen() const;
+  // The store screen when it is the root, else null.
+  std::shared_ptr<app::StoreViewController> storeScreen() const;
   void reload(bool fromOrigin);
   void zoomTo(double level);
   void applyZoom();
