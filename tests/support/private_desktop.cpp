@@ -126,28 +126,28 @@ class Desktop final : public ::testing::EmptyTestEventListener {
     mkdir(runtime.c_str(), 0700);
     const std::string display = start(
         {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, xvfb_);
-    // dbus-daemon reports its address with a guid; clients find it by the path alone.
-    const std::string bus =
-        display.empty()
-            ? std::string()
-            : start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
-                     "--print-address={fd}", "--address=unix:path=" + (*folder_ / "bus").string()},
-                    bus_);
-    if (display.empty() || bus.empty()) {
-      std::fprintf(stderr, "The test's own X server and session bus could not start.\n");
-      std::_Exit(1);
-    }
+    if (display.empty()) fail();
     desktop_.display = ":" + display;
-    desktop_.busAddress = bus;
     desktop_.runtimeDir = runtime;
-    // No thread runs yet: the environment is safe to change.
+    // No thread runs yet: the environment is safe to change. It is the bus's too, and that
+    // of what the bus starts: the accessibility bus launcher names its bus after the runtime
+    // folder and the display, so with those of the machine every test process's launcher
+    // would bind the same socket, each taking it from the one before, and an app would talk
+    // to another test's accessibility bus until that test ended and closed it.
     setenv("DISPLAY", desktop_.display.c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XAUTHORITY");
     unsetenv("AT_SPI_BUS_ADDRESS");
+    // dbus-daemon reports its address with a guid; clients find it by the path alone.
+    const std::string bus =
+        start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+               "--print-address={fd}", "--address=unix:path=" + (*folder_ / "bus").string()},
+              bus_);
+    if (bus.empty()) fail();
+    desktop_.busAddress = bus;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   }
   void OnTestProgramEnd(const ::testing::UnitTest&) override {
     // The bus first: its clients (the accessibility bus among them) go with it, before
@@ -160,6 +160,11 @@ class Desktop final : public ::testing::EmptyTestEventListener {
   PrivateDesktop desktop_;
 
  private:
+  [[noreturn]] static void fail() {
+    std::fprintf(stderr, "The test's own X server and session bus could not start.\n");
+    std::_Exit(1);
+  }
+
   std::unique_ptr<TemporaryFolder> folder_;
   Server xvfb_;
   Server bus_;
