@@ -2,17 +2,26 @@
 // "key=value" per line.
 //
 //   veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S] [--memory]
-//                     [--env K=V]... -- PROGRAM ARGS...
+//                     [--pixels RRGGBB] [--pixel-area N] [--pixel-tolerance N]
+//                     [--pixel-dump DIR] [--env K=V]... -- PROGRAM ARGS...
 //
 // The program runs in a process group of its own with VERANTO_BENCH_T0 set to the
-// CLOCK_MONOTONIC time (ns) taken just before it is executed; its "mark NAME MS" lines are
-// printed as "NAME=MS". Once every --wait mark has arrived (or at once without any), it
-// waits --settle seconds, then counts the main thread's context switches (voluntary and
-// not: each is a wake-up) over --idle seconds and prints "idle-wakeups=N" and
-// "idle-wakeups-per-s=X"; with --memory it prints the peak resident sizes (VmHWM, KiB) of
-// the program ("rss-ui-kb"), of its WebKit web and network processes ("rss-web-kb",
-// "rss-network-kb") and of the program with all its descendants ("rss-all-kb"). Then it
-// ends the group. Exit status 0 when every mark came in time, 1 otherwise.
+// CLOCK_MONOTONIC time (ns) taken just before it is forked and executed; its "mark NAME MS" lines
+// are printed as "NAME=MS". Once every --wait mark has arrived (or at once without any), it waits
+// --settle seconds, then counts the main thread's context switches (voluntary and not: each is a
+// wake-up) over --idle seconds and prints "idle-wakeups=N" and "idle-wakeups-per-s=X"; with
+// --memory it prints the peak resident sizes (VmHWM, KiB) of the program ("rss-ui-kb"), of its
+// WebKit web and network processes ("rss-web-kb", "rss-network-kb") and of the program with all its
+// descendants ("rss-all-kb"). Then it ends the group. Exit status 0 when every mark came in time, 1
+// otherwise.
+//
+// With --pixels the runner also records the program's window frame by frame on the X display
+// ($DISPLAY): each time the window is drawn to (a DAMAGE event) it grabs the window's pixels
+// and counts those within --pixel-tolerance (default 8) of RRGGBB in every channel. The
+// first frame with at least --pixel-area (default 10000) of them is the mark
+// "pixel-content", printed and awaited like the program's own; "frames=N" says how many
+// frames were grabbed. --pixel-dump writes each grabbed frame to DIR as a PPM, named by its
+// time, to see what the figure was taken from.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -22,16 +31,28 @@
 
 #include <dirent.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef VERANTO_BENCH_PIXELS
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
 
 namespace {
 
@@ -41,6 +62,10 @@ struct Options {
   double settle = 0;
   double idle = 0;
   bool memory = false;
+  std::string pixels;  // RRGGBB, empty: no frames recorded
+  long pixelArea = 10000;
+  int pixelTolerance = 8;
+  std::string pixelDump;
   std::vector<std::string> env;
   std::vector<char*> command;
 };
@@ -48,7 +73,9 @@ struct Options {
 [[noreturn]] void usage() {
   std::fputs(
       "usage: veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S]\n"
-      "                         [--memory] [--env K=V]... -- PROGRAM ARGS...\n",
+      "                         [--memory] [--pixels RRGGBB] [--pixel-area N]\n"
+      "                         [--pixel-tolerance N] [--pixel-dump DIR]\n"
+      "                         [--env K=V]... -- PROGRAM ARGS...\n",
       stderr);
   std::exit(2);
 }
@@ -170,6 +197,14 @@ Options parse(int argc, char** argv) {
       options.idle = std::strtod(value(), nullptr);
     } else if (arg == "--memory") {
       options.memory = true;
+    } else if (arg == "--pixels") {
+      options.pixels = value();
+    } else if (arg == "--pixel-area") {
+      options.pixelArea = std::strtol(value(), nullptr, 10);
+    } else if (arg == "--pixel-tolerance") {
+      options.pixelTolerance = static_cast<int>(std::strtol(value(), nullptr, 10));
+    } else if (arg == "--pixel-dump") {
+      options.pixelDump = value();
     } else if (arg == "--env") {
       options.env.emplace_back(value());
     } else {
@@ -183,16 +218,277 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-// Reads the program's output until every awaited mark is in or the deadline passes.
+long long monotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+#ifdef VERANTO_BENCH_PIXELS
+// Records the program's top-level window frame by frame: a DAMAGE event each time it is
+// drawn to, then a grab of its pixels (through shared memory) and a count of those of the
+// awaited colour. A frame whose drawing came in several parts is grabbed once per part, so
+// a partly drawn frame is counted again once the rest has come.
+class FrameRecorder {
+ public:
+  using Mark = void (*)(void* context, const std::string& name, double ms);
+
+  // Connects to $DISPLAY and watches for windows from now on; nullptr when there is no
+  // display or it lacks DAMAGE.
+  static std::unique_ptr<FrameRecorder> open(const Options& options, long long originNs) {
+    unsigned long colour = std::strtoul(options.pixels.c_str(), nullptr, 16);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      std::fputs("veranto-bench-run: --pixels needs an X display\n", stderr);
+      return nullptr;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+      std::fputs("veranto-bench-run: the X display has no DAMAGE extension\n", stderr);
+      XCloseDisplay(display);
+      return nullptr;
+    }
+    XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });  // a window may go away
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XFlush(display);
+    return std::unique_ptr<FrameRecorder>(
+        new FrameRecorder(display, eventBase, options, colour, originNs));
+  }
+
+  ~FrameRecorder() {
+    dropImage();
+    XCloseDisplay(display_);
+  }
+
+  int fd() const { return ConnectionNumber(display_); }
+  void watch(pid_t pid) { pid_ = pid; }
+  int frames() const { return frames_; }
+
+  // Handles every event that has come.
+  void dispatch(Mark mark, void* context) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify && window_ == None && ours(event.xmap.window)) {
+        window_ = event.xmap.window;
+        damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+        grab(mark, context);  // it may already show something
+      } else if (event.type == damageEvent_ + XDamageNotify && window_ != None) {
+        XDamageSubtract(display_, damage_, None, None);
+        grab(mark, context);
+      }
+    }
+    XFlush(display_);
+  }
+
+ private:
+  FrameRecorder(Display* display, int eventBase, const Options& options, unsigned long colour,
+                long long originNs)
+      : display_(display),
+        damageEvent_(eventBase),
+        red_(static_cast<int>((colour >> 16) & 0xff)),
+        green_(static_cast<int>((colour >> 8) & 0xff)),
+        blue_(static_cast<int>(colour & 0xff)),
+        tolerance_(options.pixelTolerance),
+        area_(options.pixelArea),
+        dump_(options.pixelDump),
+        originNs_(originNs),
+        useShm_(XShmQueryExtension(display) != 0) {}
+
+  // The program's own window: its _NET_WM_PID, or (a private display) any top-level one
+  // without that property that is not a popup.
+  bool ours(Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.override_redirect ||
+        attributes.c_class != InputOutput) {
+      return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+    if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success ||
+        data == nullptr) {
+      return true;
+    }
+    const bool match = count == 1 && format == 32 &&
+                       static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
+    XFree(data);
+    return match;
+  }
+
+  void dropImage() {
+    if (image_ == nullptr) return;
+    if (useShm_) {
+      XShmDetach(display_, &shm_);
+      XDestroyImage(image_);
+      shmdt(shm_.shmaddr);
+    } else {
+      XDestroyImage(image_);
+    }
+    image_ = nullptr;
+  }
+
+  bool capture() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes) ||
+        attributes.map_state != IsViewable) {
+      return false;
+    }
+    if (!useShm_) {
+      dropImage();
+      image_ = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                         static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+      return image_ != nullptr;
+    }
+    if (image_ == nullptr || image_->width != attributes.width ||
+        image_->height != attributes.height) {
+      dropImage();
+      image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
+                               ZPixmap, nullptr, &shm_, static_cast<unsigned>(attributes.width),
+                               static_cast<unsigned>(attributes.height));
+      if (image_ == nullptr) return false;
+      shm_.shmid =
+          shmget(IPC_PRIVATE,
+                 static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(image_->height),
+                 IPC_CREAT | 0600);
+      void* memory = shm_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shm_.shmid, nullptr, 0);
+      if (memory == reinterpret_cast<void*>(-1)) {
+        if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image_);
+        image_ = nullptr;
+        useShm_ = false;  // grab through the socket from now on
+        return capture();
+      }
+      shm_.shmaddr = image_->data = static_cast<char*>(memory);
+      shm_.readOnly = False;
+      XShmAttach(display_, &shm_);
+      XSync(display_, False);
+      shmctl(shm_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
+    }
+    return XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) != 0;
+  }
+
+  static int channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    while ((mask & 1) == 0) {
+      mask >>= 1;
+      pixel >>= 1;
+    }
+    return static_cast<int>(pixel & mask);
+  }
+
+  // The pixel's channels, 8 bits each (the 24- and 32-bit visuals of Xvfb and Xorg).
+  void rgb(int x, int y, int out[3]) const {
+    unsigned long pixel;
+    if (image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst) {
+      std::uint32_t word;
+      std::memcpy(&word, image_->data + y * image_->bytes_per_line + x * 4, sizeof word);
+      pixel = word;
+    } else {
+      pixel = XGetPixel(image_, x, y);
+    }
+    out[0] = channel(pixel, image_->red_mask);
+    out[1] = channel(pixel, image_->green_mask);
+    out[2] = channel(pixel, image_->blue_mask);
+  }
+
+  long matching() const {
+    long count = 0;
+    int c[3];
+    for (int y = 0; y < image_->height; ++y) {
+      for (int x = 0; x < image_->width; ++x) {
+        rgb(x, y, c);
+        if (std::abs(c[0] - red_) <= tolerance_ && std::abs(c[1] - green_) <= tolerance_ &&
+            std::abs(c[2] - blue_) <= tolerance_) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  }
+
+  void writeDump(double ms, long count) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%08.1f-%ld.ppm", ms, count);
+    FILE* out = std::fopen((dump_ + name).c_str(), "wb");
+    if (out == nullptr) return;
+    std::fprintf(out, "P6\n%d %d\n255\n", image_->width, image_->height);
+    int c[3];
+    for (int y = 0; y < image_->height; ++y) {
+      for (int x = 0; x < image_->width; ++x) {
+        rgb(x, y, c);
+        const unsigned char bytes[3] = {static_cast<unsigned char>(c[0]),
+                                        static_cast<unsigned char>(c[1]),
+                                        static_cast<unsigned char>(c[2])};
+        std::fwrite(bytes, 1, sizeof bytes, out);
+      }
+    }
+    std::fclose(out);
+  }
+
+  void grab(Mark mark, void* context) {
+    // The time the drawing was seen, before the grab and the count take theirs.
+    const double ms = static_cast<double>(monotonicNs() - originNs_) / 1e6;
+    if (!capture()) return;
+    ++frames_;
+    const long count = matching();
+    if (!dump_.empty()) writeDump(ms, count);
+    if (!shown_ && count >= area_) {
+      shown_ = true;
+      mark(context, "pixel-content", ms);
+    }
+  }
+
+  Display* display_;
+  int damageEvent_;
+  int red_, green_, blue_;
+  int tolerance_;
+  long area_;
+  std::string dump_;
+  long long originNs_;
+  bool useShm_;
+  pid_t pid_ = 0;
+  Window window_ = None;
+  Damage damage_ = None;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  int frames_ = 0;
+  bool shown_ = false;
+};
+#else
+class FrameRecorder {
+ public:
+  using Mark = void (*)(void* context, const std::string& name, double ms);
+  static std::unique_ptr<FrameRecorder> open(const Options&, long long) {
+    std::fputs("veranto-bench-run: built without X11, --pixels is not available\n", stderr);
+    return nullptr;
+  }
+  int fd() const { return -1; }
+  void watch(pid_t) {}
+  int frames() const { return 0; }
+  void dispatch(Mark, void*) {}
+};
+#endif
+
+// Reads the program's output (and, with --pixels, the window's frames) until every awaited
+// mark is in or the deadline passes.
 class MarkReader {
  public:
-  explicit MarkReader(int fd) : fd_(fd) {}
+  MarkReader(int fd, FrameRecorder* frames) : fd_(fd), frames_(frames) {}
 
   // Reads for up to `seconds`; false at end of output.
   bool pump(double seconds) {
-    pollfd entry{fd_, POLLIN, 0};
-    int ready = poll(&entry, 1, static_cast<int>(seconds * 1000));
+    if (frames_) frames_->dispatch(&MarkReader::frameMark, this);
+    pollfd entries[2] = {{fd_, POLLIN, 0}, {frames_ ? frames_->fd() : -1, POLLIN, 0}};
+    int ready = poll(entries, frames_ ? 2 : 1, static_cast<int>(seconds * 1000));
     if (ready <= 0) return true;
+    if (frames_ && entries[1].revents != 0) frames_->dispatch(&MarkReader::frameMark, this);
+    if (entries[0].revents == 0) return true;
     char chunk[4096];
     ssize_t count = read(fd_, chunk, sizeof chunk);
     if (count <= 0) return false;
@@ -208,16 +504,27 @@ class MarkReader {
   bool has(const std::string& name) const { return seen_.count(name) != 0; }
 
  private:
+  static void frameMark(void* self, const std::string& name, double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms);
+    static_cast<MarkReader*>(self)->record(name, text);
+  }
+
   void handle(const std::string& line) {
     std::istringstream words(line);
     std::string word, name, ms;
     if (!(words >> word >> name >> ms) || word != "mark") return;
+    record(name, ms);
+  }
+
+  void record(const std::string& name, const std::string& ms) {
     if (!seen_.insert(name).second) return;  // the first of each name counts
     std::printf("%s=%s\n", name.c_str(), ms.c_str());
     std::fflush(stdout);
   }
 
   int fd_;
+  FrameRecorder* frames_;
   std::string buffer_;
   std::set<std::string> seen_;
 };
@@ -242,6 +549,13 @@ int main(int argc, char** argv) {
   Options options = parse(argc, argv);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return 1;
+  // One origin for the program's marks and the recorded frames.
+  const long long originNs = monotonicNs();
+  std::unique_ptr<FrameRecorder> frames;
+  if (!options.pixels.empty()) {
+    frames = FrameRecorder::open(options, originNs);
+    if (!frames) return 2;
+  }
   pid_t pid = fork();
   if (pid < 0) return 1;
   if (pid == 0) {
@@ -251,11 +565,9 @@ int main(int argc, char** argv) {
     close(pipeFds[1]);
     for (const std::string& assignment : options.env)
       putenv(strdup(assignment.c_str()));
-    timespec t0{};
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    if (frames) close(frames->fd());  // the display connection is the runner's
     char origin[32];
-    std::snprintf(origin, sizeof origin, "%lld",
-                  static_cast<long long>(t0.tv_sec) * 1000000000LL + t0.tv_nsec);
+    std::snprintf(origin, sizeof origin, "%lld", originNs);
     setenv("VERANTO_BENCH_T0", origin, 1);
     execvp(options.command[0], options.command.data());
     std::perror("exec");
@@ -265,7 +577,8 @@ int main(int argc, char** argv) {
   close(pipeFds[1]);
   signal(SIGPIPE, SIG_IGN);
 
-  MarkReader reader(pipeFds[0]);
+  if (frames) frames->watch(pid);
+  MarkReader reader(pipeFds[0], frames.get());
   const double deadline = now() + options.timeout;
   bool open = true;
   auto allSeen = [&] {
@@ -304,6 +617,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.memory) printMemory(pid);
+  if (frames) std::printf("frames=%d\n", frames->frames());
   std::fflush(stdout);
   endGroup(pid);
   close(pipeFds[0]);

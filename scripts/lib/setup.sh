@@ -16,8 +16,8 @@ VERANTO_RUN_PACKAGES=(
 )
 # The tests on top of that: synthetic input, a private session bus and the accessibility
 # stack for the accessibility tests, the sanitizer and fuzzing compiler, the formatter and
-# clang-tidy (scripts/lint), the benchmark library (scripts/bench) and the packaging
-# validators.
+# clang-tidy (scripts/lint), the benchmark library and the X libraries that record the
+# window's frames (scripts/bench) and the packaging validators.
 VERANTO_TEST_PACKAGES=(
   "${VERANTO_RUN_PACKAGES[@]}"
   xdotool
@@ -27,7 +27,7 @@ VERANTO_TEST_PACKAGES=(
   # depend on whether a machine has it, so CI runs them with it.
   dbus-x11
   clang libclang-rt-14-dev clang-format clang-tidy
-  libbenchmark-dev
+  libbenchmark-dev libx11-dev libxext-dev libxdamage-dev
   appstream desktop-file-utils groff-base
 )
 # The Debian package: debhelper, lintian and hardening-check (devscripts).
