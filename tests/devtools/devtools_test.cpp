@@ -115,9 +115,10 @@ class AppTest : public testing::Test {
         "VERANTO_MODULE_DIR=" VERANTO_BINARY_DIR "/lib/veranto",
     };
     // The test's own display and session bus (support/private_desktop.h); the app is built
-    // like the test: it runs with the same sanitizer settings.
+    // like the test: it runs with the same sanitizer settings, and Mesa's shaders come from
+    // the build tree's cache rather than being compiled again in the fresh cache folder.
     for (const char* keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH",
-                             "HOME", "ASAN_OPTIONS"}) {
+                             "HOME", "ASAN_OPTIONS", "MESA_SHADER_CACHE_DIR"}) {
       if (const char* value = g_getenv(keep)) env.push_back(std::string(keep) + "=" + value);
     }
     // "NAME=value" replaces the variable, "NAME" alone removes it.

@@ -129,6 +129,7 @@ struct FocusRound {
   GtkWindow* other = nullptr;
   int step = 0;
   int afterReturn = -1;
+  guint poll = 0;
 };
 
 gboolean focusStep(gpointer data) {
@@ -151,6 +152,7 @@ gboolean focusStep(gpointer data) {
     default:
       round->afterReturn = round->observed->becameActive;
       gtk_window_destroy(round->other);
+      round->poll = 0;
       g_application_quit(G_APPLICATION(round->application));
       return G_SOURCE_REMOVE;
   }
@@ -171,12 +173,15 @@ TEST_F(DesktopAppTest, ReturningToTheWindowPostsBecameActiveAgain) {
                          &observed);
   FocusRound round{&observed, app.application()};
   g_signal_connect_after(application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
-                           g_timeout_add(250, focusStep, data);
+                           static_cast<FocusRound*>(data)->poll =
+                               g_timeout_add(250, focusStep, data);
                          }),
                          &round);
   std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
                           const_cast<char*>("10")};
   EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  // Left behind by a run that --quit-after ended.
+  if (round.poll != 0) g_source_remove(round.poll);
   EXPECT_EQ(round.afterReturn, 2) << "the launch, then the return to the window";
 }
 

@@ -27,6 +27,7 @@ struct Script {
   std::size_t next = 0;
   GtkApplication* application = nullptr;
   bool finished = false;
+  guint poll = 0;
 };
 
 gboolean runStep(gpointer data) {
@@ -36,18 +37,25 @@ gboolean runStep(gpointer data) {
     ++script->next;
   }
   script->finished = true;
+  script->poll = 0;
   g_application_quit(G_APPLICATION(script->application));
   return G_SOURCE_REMOVE;
 }
 
 int run(gtk::DesktopApp& app, Script& script) {
   script.application = app.application();
-  g_signal_connect_after(
-      app.application(), "activate",
-      G_CALLBACK(+[](GApplication*, gpointer data) { g_timeout_add(50, runStep, data); }), &script);
+  g_signal_connect_after(app.application(), "activate",
+                         G_CALLBACK(+[](GApplication*, gpointer data) {
+                           static_cast<Script*>(data)->poll = g_timeout_add(50, runStep, data);
+                         }),
+                         &script);
   std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
                           const_cast<char*>("20")};
-  return app.run(static_cast<int>(argv.size()), argv.data());
+  const int status = app.run(static_cast<int>(argv.size()), argv.data());
+  // A run that ended before the last step (a key that quits, --quit-after) leaves the poll
+  // behind, pointing at the caller's script.
+  if (script.poll != 0) g_source_remove(script.poll);
+  return status;
 }
 
 GtkWindow* mainWindow(GtkApplication* application) {
