@@ -30,6 +30,7 @@
 #include <poll.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -225,10 +226,12 @@ long long monotonicNs() {
 }
 
 #ifdef VERANTO_BENCH_PIXELS
-// Records the program's top-level window frame by frame: a DAMAGE event each time it is
-// drawn to, then a grab of its pixels (through shared memory) and a count of those of the
-// awaited colour. A frame whose drawing came in several parts is grabbed once per part, so
-// a partly drawn frame is counted again once the rest has come.
+// Records what the program's windows show on screen, frame by frame: a DAMAGE event each
+// time one of its top-level windows is drawn to, then a grab of the screen's pixels where
+// that window is (through shared memory, so a window covered by another or off the screen
+// shows what the screen shows) and a count of those of the awaited colour. A frame whose
+// drawing came in several parts is grabbed once per part, so a partly drawn frame is
+// counted again once the rest has come.
 class FrameRecorder {
  public:
   using Mark = void (*)(void* context, const std::string& name, double ms);
@@ -270,13 +273,19 @@ class FrameRecorder {
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type == MapNotify && window_ == None && ours(event.xmap.window)) {
-        window_ = event.xmap.window;
-        damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
-        grab(mark, context);  // it may already show something
-      } else if (event.type == damageEvent_ + XDamageNotify && window_ != None) {
-        XDamageSubtract(display_, damage_, None, None);
-        grab(mark, context);
+      if (event.type == MapNotify && windows_.count(event.xmap.window) == 0 &&
+          ours(event.xmap.window)) {
+        const Window window = event.xmap.window;
+        windows_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
+        grab(window, mark, context);  // it may already show something
+      } else if (event.type == DestroyNotify) {
+        windows_.erase(event.xdestroywindow.window);  // its damage went with it
+      } else if (event.type == damageEvent_ + XDamageNotify) {
+        const auto& damaged = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        auto it = windows_.find(damaged.drawable);
+        if (it == windows_.end()) continue;
+        XDamageSubtract(display_, it->second, None, None);
+        grab(it->first, mark, context);
       }
     }
     XFlush(display_);
@@ -286,6 +295,7 @@ class FrameRecorder {
   FrameRecorder(Display* display, int eventBase, const Options& options, unsigned long colour,
                 long long originNs)
       : display_(display),
+        root_(DefaultRootWindow(display)),
         damageEvent_(eventBase),
         red_(static_cast<int>((colour >> 16) & 0xff)),
         green_(static_cast<int>((colour >> 8) & 0xff)),
@@ -296,7 +306,7 @@ class FrameRecorder {
         originNs_(originNs),
         useShm_(XShmQueryExtension(display) != 0) {}
 
-  // The program's own window: its _NET_WM_PID, or (a private display) any top-level one
+  // The program's own windows: its _NET_WM_PID, or (a private display) any top-level one
   // without that property that is not a popup.
   bool ours(Window window) {
     XWindowAttributes attributes;
@@ -333,24 +343,35 @@ class FrameRecorder {
     image_ = nullptr;
   }
 
-  bool capture() {
+  // The screen's pixels where `window` is, clipped to the screen.
+  bool capture(Window window) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes) ||
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
         attributes.map_state != IsViewable) {
       return false;
     }
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child)) return false;
+    Screen* screen = DefaultScreenOfDisplay(display_);
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int width = std::min(x + attributes.width, WidthOfScreen(screen)) - left;
+    const int height = std::min(y + attributes.height, HeightOfScreen(screen)) - top;
+    if (width <= 0 || height <= 0) return false;
     if (!useShm_) {
       dropImage();
-      image_ = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                         static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+      image_ = XGetImage(display_, root_, left, top, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
       return image_ != nullptr;
     }
-    if (image_ == nullptr || image_->width != attributes.width ||
-        image_->height != attributes.height) {
+    if (image_ == nullptr || image_->width != width || image_->height != height) {
       dropImage();
-      image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
-                               ZPixmap, nullptr, &shm_, static_cast<unsigned>(attributes.width),
-                               static_cast<unsigned>(attributes.height));
+      image_ =
+          XShmCreateImage(display_, DefaultVisualOfScreen(screen),
+                          static_cast<unsigned>(DefaultDepthOfScreen(screen)), ZPixmap, nullptr,
+                          &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
       if (image_ == nullptr) return false;
       shm_.shmid =
           shmget(IPC_PRIVATE,
@@ -362,7 +383,7 @@ class FrameRecorder {
         XDestroyImage(image_);
         image_ = nullptr;
         useShm_ = false;  // grab through the socket from now on
-        return capture();
+        return capture(window);
       }
       shm_.shmaddr = image_->data = static_cast<char*>(memory);
       shm_.readOnly = False;
@@ -370,7 +391,7 @@ class FrameRecorder {
       XSync(display_, False);
       shmctl(shm_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
     }
-    return XShmGetImage(display_, window_, image_, 0, 0, AllPlanes) != 0;
+    return XShmGetImage(display_, root_, image_, left, top, AllPlanes) != 0;
   }
 
   static int channel(unsigned long pixel, unsigned long mask) {
@@ -431,10 +452,10 @@ class FrameRecorder {
     std::fclose(out);
   }
 
-  void grab(Mark mark, void* context) {
+  void grab(Window window, Mark mark, void* context) {
     // The time the drawing was seen, before the grab and the count take theirs.
     const double ms = static_cast<double>(monotonicNs() - originNs_) / 1e6;
-    if (!capture()) return;
+    if (!capture(window)) return;
     ++frames_;
     const long count = matching();
     if (!dump_.empty()) writeDump(ms, count);
@@ -445,6 +466,7 @@ class FrameRecorder {
   }
 
   Display* display_;
+  Window root_;
   int damageEvent_;
   int red_, green_, blue_;
   int tolerance_;
@@ -453,8 +475,7 @@ class FrameRecorder {
   long long originNs_;
   bool useShm_;
   pid_t pid_ = 0;
-  Window window_ = None;
-  Damage damage_ = None;
+  std::map<Window, Damage> windows_;
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   int frames_ = 0;
