@@ -46,7 +46,7 @@ if(HAS_WEBKIT_MODULE)
 endif()
 
 if(HAS_HTTP_MODULE)
-  expect_file(${LIBDIR}/veranto/libveranto_curl.so)
+  expect_file(${LIBDIR}/veranto/libveranto_soup.so)
 endif()
 
 # The desktop entry must hand opened links to the app and name the icon installed above.

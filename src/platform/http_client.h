@@ -9,7 +9,7 @@
 
 #include "base/url.h"
 
-// Stands for: URLSession.shared on the phone; libcurl on the desktop.
+// Stands for: URLSession.shared on the phone; libsoup on the desktop.
 
 namespace veranto::platform {
 
@@ -34,7 +34,9 @@ struct HttpReply {
 inline constexpr std::size_t kMaxReplyBodyBytes = std::size_t{1024} * 1024;
 
 // The shared HTTP client (URLSession.shared on the phone). TLS certificates are
-// always verified. The completion runs once, on a background thread of the client.
+// always verified. The completion runs once, never from inside send(), on a thread of the
+// client's (a background queue on the phone, the main thread on the desktop): callers hop
+// to the thread they need.
 class HttpClient {
  public:
   virtual ~HttpClient() = default;

@@ -1,6 +1,7 @@
-// The app's HTTP client stand-in with the real libcurl module (libveranto_curl.so): requests
+// The app's HTTP client stand-in with the real libsoup module (libveranto_soup.so): requests
 // sent while the module loads, a module that cannot be loaded, and destruction with requests
-// in flight. The requests go to a one-file server on 127.0.0.1.
+// in flight. The requests go to a one-file server on 127.0.0.1; the replies come on the
+// main context, which the tests iterate.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,14 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "backends/gtk/http_client_module.h"
+#include "gtk/gtk_test_support.h"
 
 using namespace veranto;
 
@@ -90,18 +89,15 @@ class EchoServer {
 // The completions of one test: each reply with the thread it arrived on.
 struct Replies {
   void add(platform::HttpReply reply) {
-    std::lock_guard lock(mutex);
     replies.push_back(std::move(reply));
     threads.push_back(std::this_thread::get_id());
-    changed.notify_all();
   }
   bool waitFor(size_t count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10),
-                            [&] { return replies.size() >= count; });
+    return gtktest::iterateUntil([&] { return replies.size() >= count; }, 10);
   }
-  std::mutex mutex;
-  std::condition_variable changed;
+  std::function<void(platform::HttpReply)> callback() {
+    return [this](platform::HttpReply reply) { add(std::move(reply)); };
+  }
   std::vector<platform::HttpReply> replies;
   std::vector<std::thread::id> threads;
 };
@@ -117,16 +113,14 @@ TEST(ModuleHttpClient, RequestsSentWhileTheModuleLoadsGoOutOnceItHas) {
   EchoServer server;
   Replies replies;
   {
-    gtk::ModuleHttpClient client(VERANTO_CURL_MODULE);
+    gtk::ModuleHttpClient client(VERANTO_SOUP_MODULE);
     // All three are sent before the loader can have finished: they wait for it.
     for (const char* path : {"/a", "/b?x=1", "/c"}) {
-      client.send(get(server.url(path)),
-                  [&replies](platform::HttpReply reply) { replies.add(std::move(reply)); });
+      client.send(get(server.url(path)), replies.callback());
     }
     ASSERT_TRUE(replies.waitFor(3));
     // Once loaded, a request goes straight to the module's client.
-    client.send(get(server.url("/d")),
-                [&replies](platform::HttpReply reply) { replies.add(std::move(reply)); });
+    client.send(get(server.url("/d")), replies.callback());
     ASSERT_TRUE(replies.waitFor(4));
   }
   std::vector<std::string> bodies;
@@ -135,7 +129,8 @@ TEST(ModuleHttpClient, RequestsSentWhileTheModuleLoadsGoOutOnceItHas) {
     EXPECT_FALSE(reply.error) << *reply.error;
     EXPECT_EQ(reply.statusCode, 200);
     bodies.push_back(reply.body.value_or(""));
-    EXPECT_NE(replies.threads[i], std::this_thread::get_id()) << "completions run off the caller";
+    EXPECT_EQ(replies.threads[i], std::this_thread::get_id())
+        << "completions run on the main thread";
   }
   std::sort(bodies.begin(), bodies.end());
   EXPECT_EQ(bodies, (std::vector<std::string>{"GET /a HTTP/1.1", "GET /b?x=1 HTTP/1.1",
@@ -145,12 +140,11 @@ TEST(ModuleHttpClient, RequestsSentWhileTheModuleLoadsGoOutOnceItHas) {
 TEST(ModuleHttpClient, WithoutItsModuleEveryRequestEndsInAnErrorOnce) {
   EchoServer server;
   Replies replies;
-  gtk::ModuleHttpClient client("/nonexistent/libveranto_curl.so");
-  client.send(get(server.url("/before")),
-              [&replies](platform::HttpReply reply) { replies.add(std::move(reply)); });
+  gtk::ModuleHttpClient client("/nonexistent/libveranto_soup.so");
+  client.send(get(server.url("/before")), replies.callback());
   ASSERT_TRUE(replies.waitFor(1));
-  client.send(get(server.url("/after")),
-              [&replies](platform::HttpReply reply) { replies.add(std::move(reply)); });
+  client.send(get(server.url("/after")), replies.callback());
+  EXPECT_EQ(replies.replies.size(), 1u) << "the failure comes later, never from inside send()";
   ASSERT_TRUE(replies.waitFor(2));
   for (const auto& reply : replies.replies) {
     ASSERT_TRUE(reply.error);
@@ -169,15 +163,13 @@ TEST(ModuleHttpClient, DestructionEndsEveryRequestOnceWhateverTheLoadHadReached)
     SCOPED_TRACE(variant);
     Replies replies;
     {
-      gtk::ModuleHttpClient client(VERANTO_CURL_MODULE);
+      gtk::ModuleHttpClient client(VERANTO_SOUP_MODULE);
       if (variant == 1) client.preload();
-      client.send(get(server.url("/stall"), 60),
-                  [&replies](platform::HttpReply reply) { replies.add(std::move(reply)); });
+      client.send(get(server.url("/stall"), 60), replies.callback());
       if (variant == 2) {
         // A second request after the first has gone out; the first is still stalled.
         Replies probe;
-        client.send(get(server.url("/stall"), 0.2),
-                    [&probe](platform::HttpReply reply) { probe.add(std::move(reply)); });
+        client.send(get(server.url("/stall"), 0.2), probe.callback());
         ASSERT_TRUE(probe.waitFor(1));
       }
     }

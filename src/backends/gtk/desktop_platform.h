@@ -30,7 +30,7 @@ struct DesktopPlatformOptions {
 std::string dataDirectory();
 
 // The desktop's Platform, assembled in this one place: the GLib main queue and the wall
-// clock, the bundle file, the defaults file under the XDG config folder, the libcurl HTTP
+// clock, the bundle file, the defaults file under the XDG config folder, the libsoup HTTP
 // client (a module loaded when first needed, http_client_module.h), the Linux network
 // monitor, reachability test and device facts, the GTK system services, and the desktop
 // permission services with the app's settings page (desktop_permissions.h). It also installs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,34 +15,37 @@
 
 namespace veranto::gtk {
 
-// The HTTP client lives in a module of its own (libcurl with its TLS, IDN, SSH, LDAP and
-// Kerberos libraries, ~25 in all), so that the dynamic loader does not map them before the
-// first frame. The module is a shared object in the module folder that exports
+// The HTTP client lives in a module of its own (libsoup 3 and the libraries it brings), so
+// that the dynamic loader does not map them before the first frame. Once WebKit is loaded
+// they are mapped already and the module adds only its own code. The module is a shared
+// object in the module folder that exports
 //
-//   extern "C" veranto::platform::HttpClient* veranto_curl_module_make_client();
+//   extern "C" veranto::platform::HttpClient* veranto_soup_module_make_client();
 //
-// returning a client the caller owns (see backends/curl/curl_http_client.h).
-inline constexpr const char* kHttpClientModuleFile = "libveranto_curl.so";
-inline constexpr const char* kHttpClientModuleMake = "veranto_curl_module_make_client";
+// returning a client the caller owns, to be used on the thread that made it (see
+// backends/soup/soup_http_client.h).
+inline constexpr const char* kHttpClientModuleFile = "libveranto_soup.so";
+inline constexpr const char* kHttpClientModuleMake = "veranto_soup_module_make_client";
 
 // $VERANTO_MODULE_DIR when set (a build tree keeps both modules in <build>/lib/veranto),
 // else the installed folder, <libdir>/veranto.
 std::string httpClientModulePath();
 
-// The app's HTTP client: a stand-in that loads the module on a thread of its own the first
-// time it is needed, then hands every request to the module's client.
+// The app's HTTP client: a stand-in, used on the main thread, that loads the module on a
+// thread of its own the first time it is needed, then makes the module's client on the
+// main context and hands every request to it.
 //
 //   auto http = std::make_shared<ModuleHttpClient>(httpClientModulePath());
 //   http->send(request, completion);  // never blocks on the load
 //   http->preload();                  // or load it now, ahead of the first request
 //
 // Requests sent before the module has loaded wait for it and then go out; each completion
-// runs once, on a thread of the client (the loader's or the module client's), as with the
-// module's client itself. When the module cannot be loaded, every request completes with
-// an error instead (the ones sent after that from inside send()).
+// runs once, on the main thread, never from inside send(). When the module cannot be
+// loaded, every request completes with an error instead.
 //
-// Destruction waits for a load in progress, then destroys the module's client, which
-// cancels the requests still in flight; do not destroy it from inside a completion.
+// Destruction waits for a load in progress, runs the completions of the requests still
+// waiting with an error, then destroys the module's client, which cancels those in flight
+// (and runs their completions); do not destroy it from inside a completion.
 class ModuleHttpClient final : public platform::HttpClient {
  public:
   explicit ModuleHttpClient(std::string modulePath);
@@ -55,17 +60,28 @@ class ModuleHttpClient final : public platform::HttpClient {
   void preload();
 
  private:
+  using Make = platform::HttpClient* (*)();
   using Waiting = std::pair<platform::HttpRequest, std::function<void(platform::HttpReply)>>;
 
-  void startLoadingLocked(std::unique_lock<std::mutex>& lock);
-  void load();
+  void startLoading();
+  void load();    // on the loader thread
+  void loaded();  // on the main context, once load() has ended
+  void scheduleFlush();
+  void flushWaiting();
+  static gboolean onLoaded(gpointer data);
+  static gboolean onFlush(gpointer data);
 
   const std::string modulePath_;
-  std::mutex mutex_;
-  bool loadStarted_ = false;                      // guarded by mutex_
-  std::unique_ptr<platform::HttpClient> client_;  // guarded by mutex_; set once, when loaded
-  std::optional<std::string> loadError_;          // guarded by mutex_; set when the load failed
-  std::vector<Waiting> waiting_;                  // guarded by mutex_
+  GMainContext* const context_;
+  std::mutex mutex_;                 // guards what the loader thread shares: the three below
+  Make make_ = nullptr;              // set by load() when the module and its entry were found
+  std::string loadError_;            // set by load() when not
+  GSource* loadedSource_ = nullptr;  // runs loaded() on the main context
+  GSource* flushSource_ = nullptr;   // fails the waiting requests once the load has failed
+  bool loadStarted_ = false;
+  std::unique_ptr<platform::HttpClient> client_;
+  std::optional<std::string> failure_;  // every request fails with it
+  std::vector<Waiting> waiting_;
   std::thread loader_;
 };
 

@@ -1,7 +1,10 @@
-// The libcurl HTTP client against real servers on 127.0.0.1. Deadlines are real but short.
+// The libsoup HTTP client against real servers on 127.0.0.1, driven by the main context.
+// Deadlines are real but short.
 
-#include "backends/curl/curl_http_client.h"
+#include "backends/soup/soup_http_client.h"
 
+#include <glib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "curl/loopback_servers.h"
+#include "soup/loopback_servers.h"
 #include "support/temporary_folder.h"
 
 namespace veranto::test {
@@ -47,34 +50,46 @@ void expectArrivedOrRefused(const HttpReply& reply, bool arrives) {
   }
 }
 
+gboolean keepTicking(gpointer) {
+  return G_SOURCE_CONTINUE;
+}
+
+// Runs the main context until `done` holds or `timeout` has passed; false on the time-out.
+// The client's work all happens in the context's callbacks.
+bool runMainContextUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto giveUp = Clock::now() + timeout;
+  // Wakes the blocking iteration now and then, so the time-out is looked at.
+  GSource* tick = g_timeout_source_new(20);
+  g_source_set_callback(tick, &keepTicking, nullptr, nullptr);
+  g_source_attach(tick, nullptr);
+  bool met = done();
+  while (!met && Clock::now() < giveUp) {
+    g_main_context_iteration(nullptr, TRUE);
+    met = done();
+  }
+  g_source_destroy(tick);
+  g_source_unref(tick);
+  return met;
+}
+
 // Records every call of one completion; the state outlives the test body if need be.
 class Completion {
  public:
   std::function<void(HttpReply)> callback() {
     return [state = state_](HttpReply reply) {
-      {
-        std::lock_guard lock(state->mutex);
-        state->outcomes.push_back({std::move(reply), std::this_thread::get_id(), Clock::now()});
-      }
-      state->changed.notify_all();
+      state->outcomes.push_back({std::move(reply), std::this_thread::get_id(), Clock::now()});
     };
   }
-  std::optional<Outcome> wait(std::chrono::seconds timeout = 10s) {
-    std::unique_lock lock(state_->mutex);
-    if (!state_->changed.wait_for(lock, timeout, [&] { return !state_->outcomes.empty(); })) {
+  std::optional<Outcome> wait(std::chrono::milliseconds timeout = 10s) {
+    if (!runMainContextUntil([&] { return !state_->outcomes.empty(); }, timeout)) {
       return std::nullopt;
     }
     return state_->outcomes.front();
   }
-  std::size_t calls() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->outcomes.size();
-  }
+  std::size_t calls() const { return state_->outcomes.size(); }
 
  private:
   struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
     std::vector<Outcome> outcomes;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -101,10 +116,10 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// libcurl keeps its timers in whole milliseconds, so a deadline may fire a hair early.
+// GLib's timers may fire a hair early.
 constexpr double kTimerSlack = 0.005;
 
-class CurlHttpClientTest : public ::testing::Test {
+class SoupHttpClientTest : public ::testing::Test {
  protected:
   std::optional<Outcome> fetch(HttpRequest request) {
     Completion completion;
@@ -112,7 +127,15 @@ class CurlHttpClientTest : public ::testing::Test {
     return completion.wait();
   }
 
-  std::unique_ptr<curl::CurlHttpClient> client = std::make_unique<curl::CurlHttpClient>();
+  // What libsoup still holds of the exchanges is let go on the main context: by the end of
+  // every test, all of it.
+  void TearDown() override {
+    client.reset();
+    EXPECT_TRUE(
+        runMainContextUntil([] { return soup::SoupHttpClient::exchangesAlive() == 0; }, 10s));
+  }
+
+  std::unique_ptr<soup::SoupHttpClient> client = std::make_unique<soup::SoupHttpClient>();
 };
 
 // A server that records the request head and answers a small JSON body.
@@ -142,24 +165,27 @@ class CapturingServer {
   RawServer server_;
 };
 
-TEST_F(CurlHttpClientTest, SendsMethodPathQueryAndHeadersExactlyAsGiven) {
+TEST_F(SoupHttpClientTest, SendsMethodPathQueryAndHeadersExactlyAsGiven) {
   CapturingServer server;
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
+  // Beside Host, libsoup's only header of its own: it keeps connections for reuse.
+  const std::string keepAlive = "Connection: Keep-Alive";
   struct Case {
     std::string method;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::string> expected;
+    std::string requestLine;
+    std::vector<std::string> headerLines;  // in any order
   };
   const std::vector<Case> cases = {
       {"GET",
        {{"Accept", "application/json"}, {"User-Agent", "veranto-ios/2.3.1"}},
-       {"GET /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1", host,
-        "Accept: application/json", "User-Agent: veranto-ios/2.3.1"}},
-      // An empty value still goes out; no header of libcurl's own appears beside Host.
+       "GET /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1",
+       {host, keepAlive, "Accept: application/json", "User-Agent: veranto-ios/2.3.1"}},
+      // An empty value still goes out; no Accept-Encoding or User-Agent of libsoup's own.
       {"DELETE",
        {{"Accept", "*/*"}, {"X-Empty", ""}},
-       {"DELETE /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1", host, "Accept: */*",
-        "X-Empty:"}},
+       "DELETE /api/v1/app/update?platform=ios&version_code=45 HTTP/1.1",
+       {host, keepAlive, "Accept: */*", "X-Empty: "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -172,14 +198,18 @@ TEST_F(CurlHttpClientTest, SendsMethodPathQueryAndHeadersExactlyAsGiven) {
     EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
     EXPECT_EQ(outcome->reply.statusCode, 200);
     EXPECT_EQ(outcome->reply.body, "{}");
-    EXPECT_NE(outcome->thread, std::this_thread::get_id());
+    EXPECT_EQ(outcome->thread, std::this_thread::get_id()) << "completions run on the main thread";
     ASSERT_FALSE(server.heads().empty());
-    EXPECT_EQ(lines(server.heads().back()), c.expected);
+    std::vector<std::string> sent = lines(server.heads().back());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), c.requestLine);
+    sent.erase(sent.begin());
+    EXPECT_THAT(sent, ::testing::UnorderedElementsAreArray(c.headerLines));
   }
   EXPECT_EQ(server.heads().size(), cases.size());
 }
 
-TEST_F(CurlHttpClientTest, DeliversStatusAndBodyWhateverTheContentType) {
+TEST_F(SoupHttpClientTest, DeliversStatusAndBodyWhateverTheContentType) {
   LoopbackHttpServer server([](httplib::Server& s, Flag&) {
     s.Get("/json", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"success":true})", "application/json");
@@ -213,7 +243,7 @@ TEST_F(CurlHttpClientTest, DeliversStatusAndBodyWhateverTheContentType) {
   }
 }
 
-TEST_F(CurlHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
+TEST_F(SoupHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
   LoopbackHttpServer server([](httplib::Server& s, Flag&) {
     s.Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       const int left = std::stoi(req.matches[1]);
@@ -227,7 +257,7 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
       res.set_redirect("file:///etc/passwd");
     });
   });
-  const int limit = static_cast<int>(curl::CurlHttpClient::kMaxRedirects);
+  const int limit = static_cast<int>(soup::SoupHttpClient::kMaxRedirects);
   struct Case {
     std::string path;
     bool arrives;
@@ -243,7 +273,7 @@ TEST_F(CurlHttpClientTest, FollowsRedirectsUpToTheLimitAndOnlyToHttp) {
   }
 }
 
-TEST_F(CurlHttpClientTest, BodiesAboveTheCapEndInAnError) {
+TEST_F(SoupHttpClientTest, BodiesAboveTheCapEndInAnError) {
   LoopbackHttpServer server([](httplib::Server& s, Flag&) {
     s.Get(R"(/fixed/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "application/json");
@@ -284,12 +314,13 @@ TEST_F(CurlHttpClientTest, BodiesAboveTheCapEndInAnError) {
   }
 }
 
-TEST_F(CurlHttpClientTest, AnEndlessStreamIsNotReadPastTheCap) {
+TEST_F(SoupHttpClientTest, AnEndlessStreamIsNotReadPastTheCap) {
   constexpr std::size_t kStreamBytes = 100 * 1024 * 1024;
   std::atomic<std::size_t> sent = 0;
+  std::atomic<bool> writeFailed = false;
   std::optional<Outcome> outcome;
   {
-    LoopbackHttpServer server([&sent](httplib::Server& s, Flag& stopping) {
+    LoopbackHttpServer server([&](httplib::Server& s, Flag& stopping) {
       s.Get("/stream", [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("application/octet-stream",
                                          [&](std::size_t offset, httplib::DataSink& sink) {
@@ -298,15 +329,20 @@ TEST_F(CurlHttpClientTest, AnEndlessStreamIsNotReadPastTheCap) {
                                              return true;
                                            }
                                            const std::string chunk(64 * 1024, 'x');
-                                           if (!sink.write(chunk.data(), chunk.size()))
+                                           if (!sink.write(chunk.data(), chunk.size())) {
+                                             writeFailed = true;
                                              return false;
+                                           }
                                            sent += chunk.size();
                                            return true;
                                          });
       });
     });
     outcome = fetch(get(loopbackUrl(server.port(), "/stream"), 30));
-  }  // the server has stopped writing once it is gone
+    // The client lets go of the connection (on the context's next iterations), so the
+    // server's writes fail rather than wait.
+    EXPECT_TRUE(runMainContextUntil([&] { return writeFailed.load(); }, 10s));
+  }
   ASSERT_TRUE(outcome);
   ASSERT_TRUE(outcome->reply.error);
   EXPECT_FALSE(outcome->reply.body);
@@ -314,7 +350,7 @@ TEST_F(CurlHttpClientTest, AnEndlessStreamIsNotReadPastTheCap) {
   EXPECT_LT(sent.load(), kStreamBytes / 4);
 }
 
-TEST_F(CurlHttpClientTest, AStalledServerEndsInAnErrorAtTheDeadline) {
+TEST_F(SoupHttpClientTest, AStalledServerEndsInAnErrorAtTheDeadline) {
   RawServer server([](int fd, Flag& stopping) {
     if (readRequestHead(fd, stopping)) stopping.waitFor(30s);
   });
@@ -331,7 +367,7 @@ TEST_F(CurlHttpClientTest, AStalledServerEndsInAnErrorAtTheDeadline) {
   EXPECT_LT(secondsBetween(start, outcome->at), 5.0);
 }
 
-TEST_F(CurlHttpClientTest, ATricklingServerIsCutAtTheTotalDeadline) {
+TEST_F(SoupHttpClientTest, ATricklingServerIsCutAtTheTotalDeadline) {
   std::atomic<int> trickled = 0;
   LoopbackHttpServer server([&trickled](httplib::Server& s, Flag& stopping) {
     s.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
@@ -358,7 +394,7 @@ TEST_F(CurlHttpClientTest, ATricklingServerIsCutAtTheTotalDeadline) {
   EXPECT_LT(secondsBetween(start, outcome->at), 5.0);
 }
 
-TEST_F(CurlHttpClientTest, BrokenExchangesEndInAnError) {
+TEST_F(SoupHttpClientTest, BrokenExchangesEndInAnError) {
   struct Case {
     std::string name;
     std::string reply;  // what the server writes before closing; empty: nothing listens
@@ -387,7 +423,7 @@ TEST_F(CurlHttpClientTest, BrokenExchangesEndInAnError) {
   }
 }
 
-TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
+TEST_F(SoupHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
   CapturingServer server;
   struct Case {
     std::string method;
@@ -407,7 +443,10 @@ TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
     HttpRequest request = get(loopbackUrl(server.port(), "/api/v1/app/update"));
     request.method = c.method;
     request.headers = {c.header};
-    auto outcome = fetch(request);
+    Completion completion;
+    client->send(request, completion.callback());
+    EXPECT_EQ(completion.calls(), 0u) << "the refusal comes later, never from inside send()";
+    auto outcome = completion.wait();
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->reply.error);
     EXPECT_FALSE(outcome->reply.statusCode);
@@ -418,13 +457,13 @@ TEST_F(CurlHttpClientTest, RefusesMethodsAndHeadersThatCouldSmuggleLines) {
 // The phone's platform blocks plain http: a request sent over https may be redirected to
 // another https address but never to http. One sent over http (a loopback development
 // store) may go to either.
-TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
+TEST_F(SoupHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
   std::string pem;
   auto tls = makeSelfSignedTlsServer("IP:127.0.0.1", &pem);
-  const testsupport::TemporaryFolder temporary("veranto-curl-ca");
+  const testsupport::TemporaryFolder temporary("veranto-soup-ca");
   const std::string caFile = (temporary / "ca.pem").string();
   std::ofstream(caFile) << pem;
-  client = std::make_unique<curl::CurlHttpClient>(curl::CurlHttpClient::Options{caFile});
+  client = std::make_unique<soup::SoupHttpClient>(soup::SoupHttpClient::Options{caFile});
 
   std::atomic<int> plainArrivals = 0;
   std::atomic<int> plainPort = 0, tlsPort = 0;
@@ -473,7 +512,7 @@ TEST_F(CurlHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
   }
 }
 
-TEST_F(CurlHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {
+TEST_F(SoupHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {
   // One certificate for a name that is not this machine's, one that names the very address
   // connected to: both fail, as verification cannot be switched off.
   for (const std::string altName : {"DNS:shop.veranto.example", "IP:127.0.0.1"}) {
@@ -506,7 +545,7 @@ TEST_F(CurlHttpClientTest, SelfSignedCertificatesAreNeverAccepted) {
   }
 }
 
-TEST_F(CurlHttpClientTest, ConcurrentRequestsEachCompleteOnceWithTheirOwnReply) {
+TEST_F(SoupHttpClientTest, ConcurrentRequestsEachCompleteOnceWithTheirOwnReply) {
   LoopbackHttpServer server([](httplib::Server& s, Flag&) {
     s.Get(R"(/echo/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.matches[1].str(), "text/plain");
@@ -528,7 +567,7 @@ TEST_F(CurlHttpClientTest, ConcurrentRequestsEachCompleteOnceWithTheirOwnReply) 
     EXPECT_EQ(completion.calls(), 1u);
 }
 
-TEST_F(CurlHttpClientTest, DestructionCancelsRequestsInFlightAndWaitsForTheirCompletions) {
+TEST_F(SoupHttpClientTest, DestructionCancelsRequestsInFlightAndWaitsForTheirCompletions) {
   Flag requestArrived;
   RawServer server([&requestArrived](int fd, Flag& stopping) {
     if (!readRequestHead(fd, stopping)) return;
@@ -539,8 +578,8 @@ TEST_F(CurlHttpClientTest, DestructionCancelsRequestsInFlightAndWaitsForTheirCom
   for (Completion& completion : completions) {
     client->send(get(loopbackUrl(server.port(), "/api/v1/app/update"), 30), completion.callback());
   }
-  // At least one transfer is waiting for its reply inside libcurl.
-  ASSERT_TRUE(requestArrived.waitFor(10s));
+  // At least one exchange is waiting for its reply inside libsoup.
+  ASSERT_TRUE(runMainContextUntil([&] { return requestArrived.isSet(); }, 10s));
   const auto start = Clock::now();
   client.reset();
   EXPECT_LT(secondsBetween(start, Clock::now()), 10.0);  // not held until the 30 s deadline

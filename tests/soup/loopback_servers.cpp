@@ -1,4 +1,4 @@
-#include "curl/loopback_servers.h"
+#include "soup/loopback_servers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,6 +38,9 @@ LoopbackHttpServer::LoopbackHttpServer(std::function<void(httplib::Server&, Flag
     : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
   if (!server_->is_valid()) throw std::runtime_error("the test server could not be set up");
   routes(*server_, stopping_);
+  // One request per connection: an idle kept-alive connection of the client's would hold
+  // the server's stop() until its keep-alive time-out.
+  server_->set_keep_alive_max_count(1);
   // Listening starts here; connections wait in the backlog until the thread accepts them.
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test server could not bind");
