@@ -151,7 +151,10 @@ class Desktop final : public ::testing::EmptyTestEventListener {
   }
   void OnTestProgramEnd(const ::testing::UnitTest&) override {
     // The bus first: its clients (the accessibility bus among them) go with it, before
-    // the display they were started for.
+    // the display they were started for. A GIO connection of this process to it (GSettings,
+    // read by the desktop's proxy resolver) ends the process with SIGTERM when the bus
+    // closes; the tests are over, and it is the tests' own bus that closes.
+    signal(SIGTERM, SIG_IGN);
     stop(bus_);
     stop(xvfb_);
     folder_.reset();
