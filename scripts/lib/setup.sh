@@ -8,9 +8,9 @@ VERANTO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 VERANTO_RUN_PACKAGES=(
   cmake g++ make pkg-config
   libglib2.0-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev librsvg2-common
+  libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev librsvg2-common
   fonts-inter
   xvfb xauth iproute2
 )
