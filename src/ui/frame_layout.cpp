@@ -47,11 +47,18 @@ std::shared_ptr<View> siblingOf(const std::optional<Pin>& pin, const View& paren
   return s && s->superview() == &parent ? s : nullptr;
 }
 
-bool isArranged(const View& child) {
-  auto* stack = dynamic_cast<const StackView*>(child.superview());
-  if (stack == nullptr) return false;
-  for (const auto& v : stack->arrangedSubviews()) {
+bool isArrangedIn(const StackView& stack, const View& child) {
+  for (const auto& v : stack.arrangedSubviews()) {
     if (v.get() == &child) return true;
+  }
+  return false;
+}
+
+bool hasSiblingPin(const View& view) {
+  const Layout& l = view.layout();
+  for (Edge e :
+       {Edge::top, Edge::bottom, Edge::leading, Edge::trailing, Edge::centerX, Edge::centerY}) {
+    if (isSiblingPin(l.pin(e))) return true;
   }
   return false;
 }
@@ -66,9 +73,9 @@ class Engine {
   // pinned to the screen's bottom edge grows by the home-indicator inset it reaches under).
   Size fit(View& view, double maxWidth, EdgeInsets safe = {}) const {
     const FitKey key{&view, maxWidth, safe.top, safe.left, safe.bottom, safe.right};
-    if (auto known = fits_.find(key); known != fits_.end()) return known->second;
+    if (const Size* known = fits_.find(key)) return *known;
     Size size = measure(view, maxWidth, safe);
-    fits_.emplace(key, size);
+    fits_.insert(key, size);
     return size;
   }
 
@@ -80,10 +87,15 @@ class Engine {
       fits_.clear();
       orders_.clear();
     }
-    // A copy: a layout hook may add or remove subviews.
-    auto children = view.subviews();
-    for (auto& child : children)
-      layoutTree(*child);
+    // A copy: a layout hook may add or remove subviews. The copies share one stack.
+    const std::size_t first = children_.size();
+    children_.insert(children_.end(), view.subviews().begin(), view.subviews().end());
+    const std::size_t end = children_.size();
+    for (std::size_t i = first; i < end; ++i) {
+      View& child = *children_[i];
+      layoutTree(child);
+    }
+    children_.resize(first);
   }
 
  private:
@@ -92,13 +104,57 @@ class Engine {
     double maxWidth, top, left, bottom, right;
     bool operator==(const FitKey&) const = default;
   };
-  struct FitKeyHash {
-    std::size_t operator()(const FitKey& k) const {
+  // What a pass measured: open addressing in one array, as a pass asks a few hundred
+  // sizes and a node per entry cost more than the measuring.
+  class FitCache {
+   public:
+    const Size* find(const FitKey& key) const {
+      if (used_ == 0) return nullptr;
+      for (std::size_t i = hash(key) & mask();; i = (i + 1) & mask()) {
+        const Slot& slot = slots_[i];
+        if (slot.generation != generation_) return nullptr;
+        if (slot.key == key) return &slot.size;
+      }
+    }
+    void insert(const FitKey& key, Size size) {
+      if (2 * (used_ + 1) > slots_.size()) grow();
+      std::size_t i = hash(key) & mask();
+      while (slots_[i].generation == generation_)
+        i = (i + 1) & mask();
+      slots_[i] = Slot{key, size, generation_};
+      ++used_;
+    }
+    void clear() {
+      ++generation_;
+      used_ = 0;
+    }
+
+   private:
+    struct Slot {
+      FitKey key;
+      Size size;
+      std::uint64_t generation = 0;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    static std::size_t hash(const FitKey& k) {
       std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.view);
       for (double d : {k.maxWidth, k.top, k.left, k.bottom, k.right})
         h = (h ^ std::bit_cast<std::uint64_t>(d + 0.0)) * 0x9E3779B97F4A7C15ull;  // -0 as 0
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
+    void grow() {
+      std::vector<Slot> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+      const std::uint64_t live = generation_;
+      generation_ = 1;
+      used_ = 0;
+      for (const Slot& slot : old) {
+        if (slot.generation == live) insert(slot.key, slot.size);
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::uint64_t generation_ = 1;  // a slot of another generation is free
   };
 
   Size measure(View& view, double maxWidth, EdgeInsets safe) const {
@@ -113,13 +169,19 @@ class Engine {
   }
 
   Size naturalSize(View& view, double maxWidth, EdgeInsets safe) const {
-    if (auto* label = dynamic_cast<Label*>(&view)) {
-      Size s = label->sizeThatFits(maxWidth > 0 ? maxWidth : 0);
-      if (maxWidth >= 0) s.width = std::min(s.width, maxWidth);
-      return s;
+    switch (view.layoutRole()) {
+      case View::LayoutRole::label: {
+        Size s = static_cast<Label&>(view).sizeThatFits(maxWidth > 0 ? maxWidth : 0);
+        if (maxWidth >= 0) s.width = std::min(s.width, maxWidth);
+        return s;
+      }
+      case View::LayoutRole::stack:
+        return stackSize(static_cast<StackView&>(view), maxWidth);
+      case View::LayoutRole::scroll:
+        return {0, 0};
+      case View::LayoutRole::plain:
+        break;
     }
-    if (auto* stack = dynamic_cast<StackView*>(&view)) return stackSize(*stack, maxWidth);
-    if (dynamic_cast<ScrollView*>(&view) != nullptr) return {0, 0};
     Size intrinsic = view.intrinsicContentSize();
     if (intrinsic.width >= 0 || intrinsic.height >= 0) {
       Size s{std::max(0.0, intrinsic.width), std::max(0.0, intrinsic.height)};
@@ -141,16 +203,16 @@ class Engine {
     // Place the subviews across this width to know their heights.
     double height = 0;
     std::vector<std::pair<View*, Rect>> placed;
-    for (View* child : ordered(view)) {
-      if (child->layout().isEmpty()) continue;
-      auto [x, w] = horizontal(*child, view, width, EdgeInsets{}, placed);
-      double h = fit(*child, w).height;
-      placed.emplace_back(child, Rect(x, 0, w, h));
-    }
-    for (View* child : ordered(view)) {
-      if (child->layout().isEmpty()) continue;
-      height = std::max(height, verticalExtent(*child, view, placed, safe, 0));
-    }
+    forEachOrdered(view, [&](View& child) {
+      if (child.layout().isEmpty()) return;
+      auto [x, w] = horizontal(child, view, width, EdgeInsets{}, placed);
+      double h = fit(child, w).height;
+      placed.emplace_back(&child, Rect(x, 0, w, h));
+    });
+    forEachOrdered(view, [&](View& child) {
+      if (child.layout().isEmpty()) return;
+      height = std::max(height, verticalExtent(child, view, placed, safe, 0));
+    });
     return {std::min(width, natural), height};
   }
 
@@ -193,11 +255,24 @@ class Engine {
     return extent;
   }
 
-  // Subviews with the siblings they are anchored to first.
-  const std::vector<View*>& ordered(View& parent) const {
+  // Calls `f` with each subview, the siblings they are anchored to first. Indexed, and
+  // the subviews counted again at each step: placing a view tells the renderer, which
+  // must not be able to make this read past the end.
+  template <class F>
+  void forEachOrdered(View& parent, F&& f) const {
+    bool anchored = false;
+    for (const auto& child : parent.subviews())
+      anchored = anchored || hasSiblingPin(*child);
+    if (!anchored) {
+      for (std::size_t i = 0; i < parent.subviews().size(); ++i)
+        f(*parent.subviews()[i]);
+      return;
+    }
     auto known = orders_.find(&parent);
     if (known == orders_.end()) known = orders_.emplace(&parent, order(parent)).first;
-    return known->second;
+    const std::vector<View*>& order = known->second;
+    for (View* child : order)
+      f(*child);
   }
 
   static std::vector<View*> order(View& parent) {
@@ -356,25 +431,27 @@ class Engine {
   void placeChildren(View& view) const {
     const Size bounds = view.bounds().size;
     const EdgeInsets safe = view.safeAreaInsets();
-    if (auto* stack = dynamic_cast<StackView*>(&view)) placeArranged(*stack);
-    if (auto* scroll = dynamic_cast<ScrollView*>(&view)) {
-      auto& content = *scroll->contentView();
-      double h = fit(content, bounds.width).height;
-      place(content, Rect(0, 0, bounds.width, h), safe, bounds);
+    const StackView* stack = nullptr;
+    const View* content = nullptr;
+    if (view.layoutRole() == View::LayoutRole::stack) {
+      stack = &static_cast<StackView&>(view);
+      placeArranged(static_cast<StackView&>(view));
+    } else if (view.layoutRole() == View::LayoutRole::scroll) {
+      auto& scrolled = *static_cast<ScrollView&>(view).contentView();
+      content = &scrolled;
+      double h = fit(scrolled, bounds.width).height;
+      place(scrolled, Rect(0, 0, bounds.width, h), safe, bounds);
     }
     std::vector<std::pair<View*, Rect>> placed;
-    for (View* child : ordered(view)) {
-      if (isArranged(*child) || child->layout().isEmpty()) continue;
-      if (auto* scroll = dynamic_cast<ScrollView*>(&view);
-          scroll != nullptr && child == scroll->contentView().get()) {
-        continue;
-      }
-      auto [x, w] = horizontal(*child, view, bounds.width, safe, placed);
-      auto [y, h] = vertical(*child, view, bounds, safe, w, placed);
+    forEachOrdered(view, [&](View& child) {
+      if (child.layout().isEmpty() || &child == content) return;
+      if (stack != nullptr && isArrangedIn(*stack, child)) return;
+      auto [x, w] = horizontal(child, view, bounds.width, safe, placed);
+      auto [y, h] = vertical(child, view, bounds, safe, w, placed);
       Rect frame(x, y, w, h);
-      place(*child, frame, safe, bounds);
-      placed.emplace_back(child, frame);
-    }
+      place(child, frame, safe, bounds);
+      placed.emplace_back(&child, frame);
+    });
   }
 
   // Sizes of the arranged views along the axis, given the stack's length along it
@@ -537,8 +614,9 @@ class Engine {
     }
   }
 
-  mutable std::unordered_map<FitKey, Size, FitKeyHash> fits_;
+  mutable FitCache fits_;
   mutable std::unordered_map<const View*, std::vector<View*>> orders_;
+  mutable std::vector<std::shared_ptr<View>> children_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 namespace veranto::ui {
 
 Label::Label() {
+  setLayoutRole(LayoutRole::label);
   setAccessibilityRole(AccessibilityRole::text);
   setUserInteractionEnabled(false);
   setContentHuggingPriority(kPriorityDefaultLow + 1, Axis::horizontal);
@@ -85,7 +86,7 @@ Size Label::textSize(double maxWidth) const {
   auto* toolkit = Toolkit::current();
   if (toolkit == nullptr || text_.empty()) return {0, 0};
   TextMeasureRequest request;
-  request.text = text_;
+  request.text = text_;  // the request lives only as long as this call
   request.font = effectiveFont();
   request.kern = effectiveKern();
   request.lineSpacing = effectiveLineSpacing();

@@ -3,6 +3,7 @@
 namespace veranto::ui {
 
 ScrollView::ScrollView() : content_(View::make()), pan_(std::make_shared<PanGestureRecognizer>()) {
+  setLayoutRole(LayoutRole::scroll);
   setClipsToBounds(true);
   addSubview(content_);
   addGestureRecognizer(pan_);

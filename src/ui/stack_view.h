@@ -24,7 +24,9 @@ enum class StackDistribution { fill, fillEqually };
 //   stack->addArrangedSubview(body);
 class StackView : public View {
  public:
-  explicit StackView(Axis axis = Axis::horizontal) : axis_(axis) {}
+  explicit StackView(Axis axis = Axis::horizontal) : axis_(axis) {
+    setLayoutRole(LayoutRole::stack);
+  }
   static std::shared_ptr<StackView> make(Axis axis = Axis::horizontal);
 
   void addArrangedSubview(std::shared_ptr<View> view);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "ui/geometry.h"
 #include "ui/text.h"
@@ -15,7 +15,7 @@ class View;
 
 // Text to be measured: what a label would draw.
 struct TextMeasureRequest {
-  std::string text;
+  std::string_view text;  // not owned: the text outlives the request
   Font font;
   double kern = 0;
   double lineSpacing = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/gesture_recognizer.h"
-#include "ui/scroll_view.h"
 #include "ui/toolkit.h"
 
 namespace veranto::ui {
@@ -248,10 +247,6 @@ void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
   (*it)->view_ = nullptr;
   gestures_.erase(it);
   notify(ViewProperty::gestures);
-}
-
-bool View::isScrollView() const {
-  return dynamic_cast<const ScrollView*>(this) != nullptr;
 }
 
 void View::setObserver(std::weak_ptr<ViewObserver> observer) {

@@ -187,7 +187,12 @@ class View : public std::enable_shared_from_this<View> {
   }
 
   // Whether this view is a scroll view (any subclass counts).
-  bool isScrollView() const;
+  bool isScrollView() const { return layoutRole_ == LayoutRole::scroll; }
+
+  // The kinds of view a layout pass places by their own rules; set by those classes'
+  // constructors (any subclass keeps it), so that a pass need not ask each view's type.
+  enum class LayoutRole : std::uint8_t { plain, label, stack, scroll };
+  LayoutRole layoutRole() const { return layoutRole_; }
 
   // The renderer's observer for this view and its descendants without one of their own.
   void setObserver(std::weak_ptr<ViewObserver> observer);
@@ -196,6 +201,8 @@ class View : public std::enable_shared_from_this<View> {
  protected:
   // Reports a change to the observer.
   void notify(ViewProperty property);
+  // Only Label, StackView and ScrollView set it, in their constructors.
+  void setLayoutRole(LayoutRole role) { layoutRole_ = role; }
   static inline std::uint64_t changeCount_ = 0;
   // Called after `child` has left this view's subviews.
   virtual void didRemoveSubview(View& /*child*/) {}
@@ -227,6 +234,7 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   int tag_ = 0;
   UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
+  LayoutRole layoutRole_ = LayoutRole::plain;
   AccessibilityRole accessibilityRole_ = AccessibilityRole::group;
   std::string accessibilityLabel_;
   bool accessibilityChecked_ = false;

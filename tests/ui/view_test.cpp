@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,84 @@ TEST_F(ViewTest, ScrollContentIsAsWideAsTheScrollViewAndAsTallAsItsContent) {
   EXPECT_EQ(tall->frame().width(), 390 - 80);
   EXPECT_TRUE(scroll->isScrollView());
   EXPECT_FALSE(tall->isScrollView());
+}
+
+TEST_F(ViewTest, ManyMeasuredViewsEachKeepTheirOwnSize) {
+  // Enough labels that a pass remembers hundreds of sizes, of texts of many lengths.
+  auto column = StackView::make(Axis::vertical);
+  std::vector<std::shared_ptr<Label>> labels;
+  for (int i = 0; i < 300; ++i) {
+    auto label = Label::make(std::string(static_cast<std::size_t>(1 + i % 97), 'x'));
+    label->setNumberOfLines(0);
+    column->addArrangedSubview(label);
+    labels.push_back(label);
+  }
+  auto root = View::make();
+  root->addSubview(column);
+  column->setLayout(Layout().top().leading().trailing());
+  layOut(*root);
+  double y = 0;
+  for (const auto& label : labels) {
+    const double width = static_cast<double>(label->text().size()) * 17 * 0.5;
+    const double lines = std::ceil(width / 390);
+    SCOPED_TRACE(label->text().size());
+    EXPECT_DOUBLE_EQ(label->frame().y(), y);
+    EXPECT_DOUBLE_EQ(label->frame().height(), lines * 17 * 1.2);
+    y += lines * 17 * 1.2;
+  }
+  EXPECT_DOUBLE_EQ(column->frame().height(), y);
+}
+
+// Counts the calls of its layout hook; a hook may also make a change every time.
+class CountingView : public View {
+ public:
+  void layoutSubviews() override {
+    ++passes;
+    if (restless) setTag(tag() + 1);
+  }
+  int passes = 0;
+  bool restless = false;
+};
+
+TEST_F(ViewTest, ATreeIsLaidOutAgainOnlyOnceSomethingChanged) {
+  auto root = std::make_shared<CountingView>();
+  root->setFrame(Rect(0, 0, 390, 844));
+  auto label = Label::make("Hi");
+  root->addSubview(label);
+  label->setLayout(Layout().top(0, safeArea()).leading());
+  root->layoutIfNeeded();  // places the label
+  root->layoutIfNeeded();  // changes nothing
+  root->layoutIfNeeded();  // would change nothing again
+  EXPECT_EQ(root->passes, 2);
+  EXPECT_EQ(label->frame(), Rect(0, 0, 17, 20.4));
+
+  label->setText("Hello");
+  root->layoutIfNeeded();
+  EXPECT_EQ(root->passes, 3);
+  EXPECT_DOUBLE_EQ(label->frame().width(), 5 * 17 * 0.5);
+  root->layoutIfNeeded();
+  root->layoutIfNeeded();
+  EXPECT_EQ(root->passes, 4);
+
+  auto other = std::make_shared<CountingView>();
+  other->setFrame(Rect(0, 0, 100, 100));
+  root->setSafeAreaInsets({47, 0, 34, 0});  // no view change, but an input of the pass
+  root->layoutIfNeeded();
+  root->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(label->frame().y(), 47);
+  EXPECT_EQ(root->passes, 6);
+  // A tree that another tree's pass left alone is still settled.
+  other->layoutIfNeeded();
+  root->layoutIfNeeded();
+  EXPECT_EQ(other->passes, 1);
+  EXPECT_EQ(root->passes, 6);
+
+  // A hook that changes something each time never lets its tree settle.
+  root->restless = true;
+  label->setText("Hey");
+  for (int i = 0; i < 3; ++i)
+    root->layoutIfNeeded();
+  EXPECT_EQ(root->passes, 9);
 }
 
 // The screen a delegate test needs: an edge recogniser over a scroll view.

@@ -20,7 +20,9 @@ void ChipLabel::setInsets(ui::EdgeInsets insets) {
 
 void ChipLabel::layoutSubviews() {
   ui::Label::layoutSubviews();
-  setCornerRadius(bounds().height() / 2);
+  // Only on a change: a layout pass that changes nothing is the last one needed.
+  if (const double radius = bounds().height() / 2; radius != cornerRadius())
+    setCornerRadius(radius);
 }
 
 }  // namespace veranto::app

@@ -19,7 +19,7 @@ GtkToolkit* GtkToolkit::current() {
 ui::Size GtkToolkit::measureText(const ui::TextMeasureRequest& request) const {
   if (request.text.empty()) return {0, 0};
   TextSpec spec;
-  spec.text = request.text;
+  spec.text = std::string(request.text);
   spec.font = request.font;
   spec.kern = request.kern;
   spec.lineSpacing = request.lineSpacing;

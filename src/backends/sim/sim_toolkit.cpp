@@ -52,7 +52,16 @@ void SimToolkit::layoutIfNeeded(ui::View& view) {
     ui::Size s = fittingSize(*top);
     frame = ui::Rect(frame.x(), frame.y(), s.width, s.height);
   }
-  layout(*top, frame, top->safeAreaInsets());
+  const ui::EdgeInsets safeArea = top->safeAreaInsets();
+  const std::uint64_t before = ui::View::changeCount();
+  if (before != settledAt_) settled_.clear();
+  for (const auto& s : settled_) {
+    if (s.top.lock().get() == top && s.frame == frame && s.safeArea == safeArea) return;
+  }
+  layout(*top, frame, safeArea);
+  if (ui::View::changeCount() != before) return;
+  settledAt_ = before;
+  settled_.push_back({top->weak_from_this(), frame, safeArea});
 }
 
 void SimToolkit::layout(ui::View& root, ui::Rect frame, ui::EdgeInsets safeArea) const {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "ui/toolkit.h"
 #include "ui/view.h"
 
@@ -20,7 +24,9 @@ class SimToolkit final : public ui::Toolkit {
 
   ui::Size measureText(const ui::TextMeasureRequest& request) const override;
   // Lays out the whole tree from its top view: a window's root fills the window; a view
-  // outside any window keeps its frame, or takes its fitting size when it has none.
+  // outside any window keeps its frame, or takes its fitting size when it has none. A
+  // tree whose last pass changed nothing, in a frame that is the same, and no view changed
+  // since, is not laid out again: the pass would do exactly the same.
   void layoutIfNeeded(ui::View& view) override;
   void setNeedsLayout(ui::View&) override {}
 
@@ -28,6 +34,16 @@ class SimToolkit final : public ui::Toolkit {
   void layout(ui::View& root, ui::Rect frame, ui::EdgeInsets safeArea) const;
   // The size `view` asks for when at most `maxWidth` wide (negative: unbounded).
   ui::Size fittingSize(ui::View& view, double maxWidth = -1) const;
+
+ private:
+  // Trees whose last pass changed nothing, while View::changeCount() is `settledAt_`.
+  struct Settled {
+    std::weak_ptr<ui::View> top;
+    ui::Rect frame;
+    ui::EdgeInsets safeArea;
+  };
+  std::uint64_t settledAt_ = 0;
+  std::vector<Settled> settled_;
 };
 
 }  // namespace veranto::sim
