@@ -96,10 +96,8 @@ SimWorld::SimWorld() {
   platform_->defaults = defaults_;
   platform_->notificationCenter = std::make_shared<platform::NotificationCenter>();
   platform_->makeSerialQueue = [this](const std::string& label) {
-    auto queue = std::make_shared<posix::ThreadSerialQueue>(label);
-    serialQueues_.push_back(queue);
     serialQueueLabels_.push_back(label);
-    return queue;
+    return std::make_shared<BackgroundSerialQueue>(label, background_);
   };
   platform_->makePathMonitor = [this] {
     auto monitor = std::make_shared<SimPathMonitor>();
@@ -135,8 +133,6 @@ SimWorld::~SimWorld() {
   app::resetSingletons();
   bridge::SceneDelegateForwarder::installShared(nullptr);
   waitForBackground();
-  serialQueues_.clear();
-  background_.waitUntilIdle();
   // Tasks still pending may hold screens, web views or the queue itself: drop them while
   // the platform they were made on is still installed.
   queue_->discardPending();
@@ -145,11 +141,8 @@ SimWorld::~SimWorld() {
 }
 
 void SimWorld::waitForBackground() {
-  // Simulated system answers and serial-queue tasks only ever post to the main queue, so
-  // one pass over each leaves everything they will post in its inbox.
-  background_.waitUntilIdle();
-  for (auto& queue : serialQueues_)
-    queue->waitUntilIdle();
+  // Simulated system answers and serial-queue tasks (on the same worker) only ever post to
+  // the main queue, so once they are done everything they will post is in its inbox.
   background_.waitUntilIdle();
 }
 

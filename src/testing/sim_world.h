@@ -157,7 +157,6 @@ class SimWorld {
   void waitForBackground();
 
   BackgroundWork background_;
-  std::vector<std::shared_ptr<posix::ThreadSerialQueue>> serialQueues_;
   std::vector<std::string> serialQueueLabels_;
   std::vector<std::shared_ptr<SimPathMonitor>> pathMonitors_;
   std::shared_ptr<SimMainQueue> queue_;

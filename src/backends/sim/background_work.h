@@ -5,69 +5,96 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+
+#include "platform/serial_queue.h"
 
 namespace veranto::sim {
 
 // Runs simulated system answers off the main thread, as the real services do, and lets the
-// world wait until all of them have finished before it pumps the main queue. They run on
-// one worker thread, started on first use: a thread per answer cost more than the answers,
-// and one worker keeps their order (the order they were asked in) the same on every run.
+// world wait until all of them have finished before it pumps the main queue. Every world's
+// answers run on one worker thread, started on first use and kept for the process's life:
+// a thread per answer, or per world, cost more than the answers, and one worker keeps their
+// order (the order they were asked in) the same on every run. The worker is woken when the
+// world waits, not at each answer: nothing but the world's wait looks at what they did.
 class BackgroundWork {
  public:
   BackgroundWork() = default;
   BackgroundWork(const BackgroundWork&) = delete;
   BackgroundWork& operator=(const BackgroundWork&) = delete;
-  ~BackgroundWork() {
-    waitUntilIdle();
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-  }
+  ~BackgroundWork() { waitUntilIdle(); }
 
   // From any thread, an answer itself included.
   void run(std::function<void()> work) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(work));
-      ++pending_;
-      if (!worker_.joinable()) worker_ = std::thread([this] { serve(); });
-    }
-    wake_.notify_one();
+    Worker& w = worker();
+    std::lock_guard lock(w.mutex);
+    w.queue.push_back({this, std::move(work)});
+    ++pending_;
   }
 
   // Returns when every answer, and every answer those posted in turn, has finished.
   void waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return pending_ == 0; });
+    Worker& w = worker();
+    std::unique_lock lock(w.mutex);
+    if (pending_ == 0) return;
+    w.wake.notify_one();
+    w.idle.wait(lock, [this] { return pending_ == 0; });
   }
 
  private:
-  void serve() {
-    std::unique_lock lock(mutex_);
+  struct Item {
+    BackgroundWork* owner;
+    std::function<void()> work;
+  };
+  struct Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Item> queue;
+    std::thread thread;
+  };
+
+  // Never destroyed: a world may still wait while static objects go at exit.
+  static Worker& worker() {
+    static Worker* w = [] {
+      auto* made = new Worker;
+      made->thread = std::thread([made] { serve(*made); });
+      return made;
+    }();
+    return *w;
+  }
+
+  static void serve(Worker& w) {
+    std::unique_lock lock(w.mutex);
     while (true) {
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      std::function<void()> work = std::move(queue_.front());
-      queue_.pop_front();
+      w.wake.wait(lock, [&w] { return !w.queue.empty(); });
+      Item item = std::move(w.queue.front());
+      w.queue.pop_front();
       lock.unlock();
-      work();
-      work = nullptr;  // what it captured goes before the world hears it is done
+      item.work();
+      item.work = nullptr;  // what it captured goes before the world hears it is done
       lock.lock();
-      if (--pending_ == 0) idle_.notify_all();
+      if (--item.owner->pending_ == 0) w.idle.notify_all();
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<std::function<void()>> queue_;
-  std::size_t pending_ = 0;
-  bool stopping_ = false;
-  std::thread worker_;
+  std::size_t pending_ = 0;  // guarded by the worker's mutex
+};
+
+// A serial queue of the simulation: its tasks run in order on the background worker, so
+// the world's wait covers them too.
+class BackgroundSerialQueue final : public platform::SerialQueue {
+ public:
+  BackgroundSerialQueue(std::string label, BackgroundWork& work)
+      : label_(std::move(label)), work_(work) {}
+  const std::string& label() const override { return label_; }
+  void async(base::Task task) override { work_.run(std::move(task)); }
+
+ private:
+  const std::string label_;
+  BackgroundWork& work_;
 };
 
 }  // namespace veranto::sim

@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "backends/posix/thread_serial_queue.h"
 #include "backends/sim/background_work.h"
 #include "backends/sim/sim_main_queue.h"
 #include "platform/platform.h"
