@@ -3,7 +3,8 @@
 //
 //   veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S] [--memory]
 //                     [--pixels RRGGBB] [--pixel-area N] [--pixel-tolerance N]
-//                     [--pixel-dump DIR] [--env K=V]... -- PROGRAM ARGS...
+//                     [--pixel-dump DIR] [--idle-between FROM UNTIL] [--env K=V]...
+//                     -- PROGRAM ARGS...
 //
 // The program runs in a process group of its own with VERANTO_BENCH_T0 set to the
 // CLOCK_MONOTONIC time (ns) taken just before it is forked and executed; its "mark NAME MS" lines
@@ -22,6 +23,12 @@
 // "pixel-content", printed and awaited like the program's own; "frames=N" says how many
 // frames were grabbed. --pixel-dump writes each grabbed frame to DIR as a PPM, named by its
 // time, to see what the figure was taken from.
+//
+// --idle-between FROM UNTIL counts the same wake-ups over a window the program's own marks
+// bound, for a screen that shows only briefly (the splash): from the time of mark FROM
+// (optionally "MARK+SECONDS") to the time of mark UNTIL, both awaited. The counter is
+// sampled every few milliseconds from the start, and each end of the window takes the last
+// sample before it, so that neither the work that prints a mark nor what follows it counts.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -62,6 +69,9 @@ struct Options {
   double timeout = 30;
   double settle = 0;
   double idle = 0;
+  std::string idleFrom;  // --idle-between: a mark
+  double idleFromOffset = 0;
+  std::string idleUntil;
   bool memory = false;
   std::string pixels;  // RRGGBB, empty: no frames recorded
   long pixelArea = 10000;
@@ -76,7 +86,7 @@ struct Options {
       "usage: veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S]\n"
       "                         [--memory] [--pixels RRGGBB] [--pixel-area N]\n"
       "                         [--pixel-tolerance N] [--pixel-dump DIR]\n"
-      "                         [--env K=V]... -- PROGRAM ARGS...\n",
+      "                         [--idle-between FROM UNTIL] [--env K=V]... -- PROGRAM ARGS...\n",
       stderr);
   std::exit(2);
 }
@@ -196,6 +206,17 @@ Options parse(int argc, char** argv) {
       options.settle = std::strtod(value(), nullptr);
     } else if (arg == "--idle") {
       options.idle = std::strtod(value(), nullptr);
+    } else if (arg == "--idle-between") {
+      std::string from = value();
+      options.idleUntil = value();
+      const size_t plus = from.find('+');
+      if (plus != std::string::npos) {
+        options.idleFromOffset = std::strtod(from.c_str() + plus + 1, nullptr);
+        from.resize(plus);
+      }
+      options.idleFrom = from;
+      options.waitFor.push_back(options.idleFrom);
+      options.waitFor.push_back(options.idleUntil);
     } else if (arg == "--memory") {
       options.memory = true;
     } else if (arg == "--pixels") {
@@ -523,6 +544,11 @@ class MarkReader {
   }
 
   bool has(const std::string& name) const { return seen_.count(name) != 0; }
+  // The mark's time (ms since the program started), or -1.
+  double at(const std::string& name) const {
+    auto found = times_.find(name);
+    return found == times_.end() ? -1 : found->second;
+  }
 
  private:
   static void frameMark(void* self, const std::string& name, double ms) {
@@ -540,6 +566,7 @@ class MarkReader {
 
   void record(const std::string& name, const std::string& ms) {
     if (!seen_.insert(name).second) return;  // the first of each name counts
+    times_[name] = std::strtod(ms.c_str(), nullptr);
     std::printf("%s=%s\n", name.c_str(), ms.c_str());
     std::fflush(stdout);
   }
@@ -548,7 +575,24 @@ class MarkReader {
   FrameRecorder* frames_;
   std::string buffer_;
   std::set<std::string> seen_;
+  std::map<std::string, double> times_;
 };
+
+// The main thread's wake-up count at moments since the program started.
+struct Sample {
+  double ms;
+  long count;
+};
+
+// The count of the last sample at or before `ms` (-1 without one).
+long countAt(const std::vector<Sample>& samples, double ms) {
+  long count = -1;
+  for (const Sample& sample : samples) {
+    if (sample.ms > ms) break;
+    count = sample.count;
+  }
+  return count;
+}
 
 void endGroup(pid_t pid) {
   kill(-pid, SIGTERM);
@@ -607,8 +651,17 @@ int main(int argc, char** argv) {
       if (!reader.has(name)) return false;
     return true;
   };
-  while (open && !allSeen() && now() < deadline)
-    open = reader.pump(deadline - now());
+  std::vector<Sample> samples;
+  const bool sampling = !options.idleUntil.empty();
+  while (open && !allSeen() && now() < deadline) {
+    if (!sampling) {
+      open = reader.pump(deadline - now());
+      continue;
+    }
+    const long count = wakeups(pid);
+    if (count >= 0) samples.push_back({static_cast<double>(monotonicNs() - originNs) / 1e6, count});
+    open = reader.pump(std::min(0.003, deadline - now()));
+  }
   bool ok = allSeen();
   if (!ok) {
     for (const auto& name : options.waitFor)
@@ -626,6 +679,17 @@ int main(int argc, char** argv) {
     }
   };
   if (ok && options.settle > 0) wait(options.settle);
+  if (ok && sampling) {
+    const double from = reader.at(options.idleFrom) + options.idleFromOffset * 1e3;
+    const double until = reader.at(options.idleUntil);
+    const long before = countAt(samples, from);
+    const long after = countAt(samples, until);
+    if (until > from && before >= 0 && after >= 0) {
+      std::printf("idle-wakeups=%ld\nidle-wakeups-per-s=%.3f\nidle-window-ms=%.0f\n",
+                  after - before, static_cast<double>(after - before) / ((until - from) / 1e3),
+                  until - from);
+    }
+  }
   if (ok && options.idle > 0) {
     long before = wakeups(pid);
     const double start = now();
