@@ -1,12 +1,15 @@
 // The desktop application's entry, run for real: launch, scene connection with the URLs
 // the app was started with, the splash as the first screen, and the first activation
 // posting the application-did-become-active notification.
+#include <pthread.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/screens/splash_view_controller.h"
+#include "backends/gtk/web_view_module.h"
 #include "bridge/scene_delegate_forwarder.h"
 #include "gtk_test_support.h"
 #include "main/desktop/desktop_app.h"
@@ -107,6 +110,58 @@ TEST_F(DesktopAppTest, LaunchConnectsTheSceneWithTheSplashAndBecomesActiveOnce) 
   EXPECT_TRUE(observed.splashIsRoot);
   EXPECT_EQ(observed.becameActive, 1);
   EXPECT_FALSE(platform::Platform::isInstalled()) << "shutdown tears the platform down";
+}
+
+// A first launch shows consent after the splash: WebKit's libraries load meanwhile, off
+// the main thread, and its engine starts only with the first web view asked for. A suite of
+// its own, so that its process has loaded no module before.
+class FirstLaunchSplashTest : public DesktopAppTest {};
+
+TEST_F(FirstLaunchSplashTest, StartsNoWebEngineUntilAWebViewIsAskedFor) {
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
+  struct Seen {
+    GApplication* application = nullptr;
+    int initsAfterFirstFrame = -1;
+    int initsAfterAsking = -1;
+    int initsAfterAskingAgain = -1;
+    bool loadedOffTheMainThread = false;
+  } seen;
+  gtk::DesktopApp app;
+  g_signal_connect_after(
+      app.application(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
+        static_cast<Seen*>(data)->application = application;
+        GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
+        ASSERT_NE(windows, nullptr);
+        // Once the app has seen the splash's first frame too.
+        gtk::afterNextPaint(GTK_WIDGET(windows->data), [data] {
+          g_idle_add_full(
+              G_PRIORITY_HIGH,
+              +[](gpointer data) -> gboolean {
+                auto& seen = *static_cast<Seen*>(data);
+                gtk::waitForWebViewModule();
+                seen.initsAfterFirstFrame = gtktest::fakeModuleNotes().inits;
+                seen.loadedOffTheMainThread =
+                    !pthread_equal(gtktest::fakeModuleNotes().loadedOn, pthread_self());
+                auto& platform = platform::Platform::current();
+                EXPECT_EQ(platform.makeWebView(), nullptr) << "the stand-in makes no engine";
+                seen.initsAfterAsking = gtktest::fakeModuleNotes().inits;
+                platform.makeWebView();
+                seen.initsAfterAskingAgain = gtktest::fakeModuleNotes().inits;
+                g_application_quit(seen.application);
+                return G_SOURCE_REMOVE;
+              },
+              data, nullptr);
+        });
+      }),
+      &seen);
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
+                          const_cast<char*>("10")};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_EQ(seen.initsAfterFirstFrame, 0);
+  EXPECT_TRUE(seen.loadedOffTheMainThread);
+  EXPECT_EQ(seen.initsAfterAsking, 1);
+  EXPECT_EQ(seen.initsAfterAskingAgain, 1) << "the module's own factory took over";
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 
 TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {

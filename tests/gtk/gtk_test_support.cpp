@@ -2,6 +2,7 @@
 
 #include <gdk/x11/gdkx.h>
 #include <glib.h>
+#include <gmodule.h>
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,22 @@ double FrameTimes::longestGap() const {
 
 bool FrameTimes::waitUntil(double seconds, const std::function<bool()>& done, double timeout) {
   return iterateUntil([&] { return elapsed() >= seconds || (done && done()); }, timeout);
+}
+
+FakeModuleNotes fakeModuleNotes() {
+  GModule* same = g_module_open(VERANTO_FAKE_MODULE_DIR "/libveranto_webkit.so",
+                                static_cast<GModuleFlags>(G_MODULE_BIND_LOCAL));
+  FakeModuleNotes notes;
+  gpointer symbol = nullptr;
+  if (same == nullptr) return notes;
+  if (g_module_symbol(same, "veranto_fake_module_inits", &symbol))
+    notes.inits = *static_cast<int*>(symbol);
+  if (g_module_symbol(same, "veranto_fake_module_loaded_on", &symbol))
+    notes.loadedOn = *static_cast<pthread_t*>(symbol);
+  if (g_module_symbol(same, "veranto_fake_module_initialised_on", &symbol))
+    notes.initialisedOn = *static_cast<pthread_t*>(symbol);
+  g_module_close(same);
+  return notes;
 }
 
 }  // namespace veranto::gtktest

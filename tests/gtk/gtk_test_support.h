@@ -5,6 +5,7 @@
 // timeout source, so the loop sleeps between events instead of spinning).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,15 @@ std::string screenshotPath(const std::string& name);
 
 // Iterates until `widget`'s window has painted a new frame (bounded).
 bool nextFrame(GtkWidget* widget);
+
+// What the stand-in WebKit module (tests/gtk/module) noted: its initialisations and the
+// threads that loaded and initialised it. Read through a handle of the caller's own.
+struct FakeModuleNotes {
+  int inits = 0;
+  pthread_t loadedOn{};
+  pthread_t initialisedOn{};
+};
+FakeModuleNotes fakeModuleNotes();
 
 // The frame times of a widget's frame clock, from the next frame on. GTK's animations (a
 // stack's cross-fade, CSS transitions) start at the first frame after they are asked for

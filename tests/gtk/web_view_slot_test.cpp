@@ -1,10 +1,13 @@
 // The seam to the WebKit module: the renderer puts the engine's own widget into the web
 // view slot, filling it; the module is found and initialised once the app asks for it.
+#include <pthread.h>
+
 #include <cstdlib>
 
 #include "backends/gtk/css.h"
 #include "backends/gtk/native_widget.h"
 #include "backends/gtk/web_view_module.h"
+#include "gtk_test_support.h"
 #include "platform/web_view_engine.h"
 #include "ui/web_view_slot.h"
 #include "window_fixture.h"
@@ -112,6 +115,38 @@ TEST(WebViewModule, TheModuleRegistersItsWebViewFactory) {
   platform::Platform another;
   ASSERT_TRUE(gtk::loadWebViewModule(another)) << "loaded once, initialised for each platform";
   EXPECT_TRUE(another.makeWebView);
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
+}
+
+// The loader keeps the module for the process: each of these starts in a process of its
+// own (a suite of its own), with nothing loaded yet.
+TEST(WebViewModuleOpenedInTheBackground, LoadsOffTheMainThreadAndInitialisesOnIt) {
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
+  gtk::openWebViewModuleInBackground();
+  gtk::openWebViewModuleInBackground();  // once
+  gtk::waitForWebViewModule();
+  EXPECT_EQ(gtktest::fakeModuleNotes().inits, 0) << "opened, not initialised";
+
+  platform::Platform platform;
+  ASSERT_TRUE(gtk::loadWebViewModule(platform));
+  EXPECT_TRUE(platform.makeWebView);
+  const gtktest::FakeModuleNotes notes = gtktest::fakeModuleNotes();
+  EXPECT_EQ(notes.inits, 1);
+  EXPECT_FALSE(pthread_equal(notes.loadedOn, pthread_self())) << "its libraries load off it";
+  EXPECT_TRUE(pthread_equal(notes.initialisedOn, pthread_self()));
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
+}
+
+TEST(WebViewModuleMissingInTheBackground, IsLookedForAgainByTheNextLoad) {
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", "/nonexistent");
+  gtk::openWebViewModuleInBackground();
+  platform::Platform platform;
+  EXPECT_FALSE(gtk::loadWebViewModule(platform)) << "waits for the open still at work";
+  EXPECT_FALSE(platform.makeWebView);
+
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
+  EXPECT_TRUE(gtk::loadWebViewModule(platform));
+  EXPECT_TRUE(platform.makeWebView);
   gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 

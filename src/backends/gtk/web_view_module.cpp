@@ -3,6 +3,8 @@
 #include <gmodule.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "backends/gtk/glib_debug_log.h"
 
@@ -21,44 +23,101 @@ std::string webViewModuleDirectory() {
 
 namespace {
 using Entry = void (*)();
+using Init = void (*)(platform::Platform*);
 GModule* module = nullptr;  // kept for the life of the process
+Init init = nullptr;
 Entry prewarmEntry = nullptr;
 Entry dropPrewarmEntry = nullptr;
+GThread* opener = nullptr;  // a background open not yet joined
+
+// The module file opened, or why it could not be (the loader's own words).
+struct Opened {
+  GModule* module = nullptr;
+  Init init = nullptr;
+  std::string problem;
+};
+
+Opened openModuleFile() {
+  const std::string path = webViewModuleDirectory() + "/" + kWebViewModuleFile;
+  Opened opened;
+  GModule* file = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+  if (file == nullptr) {
+    opened.problem = "cannot load the web view module " + path + ": " + g_module_error();
+    return opened;
+  }
+  gpointer symbol = nullptr;
+  if (!g_module_symbol(file, kWebViewModuleInit, &symbol) || symbol == nullptr) {
+    opened.problem = "the web view module " + path + " has no " + kWebViewModuleInit;
+    g_module_close(file);
+    return opened;
+  }
+  VERANTO_DEBUG("loaded the web view module %s", path.c_str());
+  g_module_make_resident(file);
+  opened.module = file;
+  opened.init = reinterpret_cast<Init>(symbol);
+  return opened;
+}
 
 Entry optionalEntry(GModule* opened, const char* name) {
   gpointer symbol = nullptr;
   if (!g_module_symbol(opened, name, &symbol)) return nullptr;
   return reinterpret_cast<Entry>(symbol);
 }
+
+// Without the module the store screen has no web view: the one message a user may need to
+// pass on, so it goes to stderr, as soon as it is known.
+void tell(const Opened& opened) {
+  std::fprintf(stderr, "veranto: %s\n", opened.problem.c_str());
+}
+
+// Takes a background open's result, waiting for it while it runs; false when it failed or
+// none ran.
+bool joinOpener() {
+  if (opener == nullptr) return false;
+  auto* opened = static_cast<Opened*>(g_thread_join(std::exchange(opener, nullptr)));
+  const bool ok = opened->module != nullptr;
+  if (ok) {
+    module = opened->module;
+    init = opened->init;
+  }
+  delete opened;
+  return ok;
+}
 }  // namespace
 
+void openWebViewModuleInBackground() {
+  if (module != nullptr || opener != nullptr) return;
+  opener = g_thread_new(
+      "webkit-module",
+      [](gpointer) -> gpointer {
+        auto* opened = new Opened(openModuleFile());
+        if (opened->module == nullptr) tell(*opened);
+        return opened;
+      },
+      nullptr);
+}
+
+void waitForWebViewModule() {
+  joinOpener();
+}
+
 bool loadWebViewModule(platform::Platform& platform) {
-  using Init = void (*)(platform::Platform*);
-  static Init init = nullptr;
   if (module == nullptr) {
-    const std::string path = webViewModuleDirectory() + "/" + kWebViewModuleFile;
-    // Without it the store screen has no web view: the one message a user may need to
-    // pass on, so it goes to stderr with the loader's own words.
-    GModule* opened = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
-    if (opened == nullptr) {
-      std::fprintf(stderr, "veranto: cannot load the web view module %s: %s\n", path.c_str(),
-                   g_module_error());
-      return false;
+    const bool opened = opener != nullptr;
+    if (opened && !joinOpener()) return false;
+    if (!opened) {
+      Opened file = openModuleFile();
+      if (file.module == nullptr) {
+        tell(file);
+        return false;
+      }
+      module = file.module;
+      init = file.init;
     }
-    gpointer symbol = nullptr;
-    if (!g_module_symbol(opened, kWebViewModuleInit, &symbol) || symbol == nullptr) {
-      std::fprintf(stderr, "veranto: the web view module %s has no %s\n", path.c_str(),
-                   kWebViewModuleInit);
-      g_module_close(opened);
-      return false;
-    }
-    VERANTO_DEBUG("loaded the web view module %s", path.c_str());
-    module = opened;
-    g_module_make_resident(module);
-    init = reinterpret_cast<Init>(symbol);
-    prewarmEntry = optionalEntry(opened, kWebViewModulePrewarm);
-    dropPrewarmEntry = optionalEntry(opened, kWebViewModuleDropPrewarm);
   }
+  if (prewarmEntry == nullptr) prewarmEntry = optionalEntry(module, kWebViewModulePrewarm);
+  if (dropPrewarmEntry == nullptr)
+    dropPrewarmEntry = optionalEntry(module, kWebViewModuleDropPrewarm);
   init(&platform);
   return true;
 }

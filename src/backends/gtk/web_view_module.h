@@ -34,8 +34,16 @@ inline constexpr const char* kWebViewModuleDropPrewarm = "veranto_webkit_module_
 std::string webViewModuleDirectory();
 
 // Loads the module once per process and lets it register with `platform`; false when the
-// module is missing or unusable (the platform then has no web view).
+// module is missing or unusable (the platform then has no web view). A background open
+// still at work is waited for.
 bool loadWebViewModule(platform::Platform& platform);
+
+// Opens the module's file on a thread of its own, without initialising it: WebKit's ~170
+// libraries map and relocate off the main thread, which stays asleep. Nothing when the
+// module is open or opening.
+void openWebViewModuleInBackground();
+// Waits for a background open still at work (at shutdown: no thread outlives the app).
+void waitForWebViewModule();
 
 // The module's prewarm entries; nothing when the module is not loaded or lacks them.
 void prewarmWebViewModule();

@@ -375,6 +375,9 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   self->platform_->expectWebView = [self](std::function<void()> prepare) {
     self->expectWebView(std::move(prepare));
   };
+  // A web view asked for before the web engine started starts it; the module's own
+  // factory takes this one's place then.
+  self->platform_->makeWebView = [self] { return self->makeWebViewOnDemand(); };
   platform::Platform::install(self->platform_);
   self->windowState_ =
       WindowStateFile(self->windowStatePath_.empty() ? WindowStateFile::defaultPath()
@@ -476,8 +479,33 @@ void DesktopApp::connectScene(const std::vector<platform::UrlContext>& urls) {
 void DesktopApp::afterFirstFrame() {
   if (!platform_) return;
   firstFrameShown_ = true;
-  webViewModuleLoaded_ = loadWebViewModule(*platform_);
-  if (webViewExpected_) startWebEngine();
+  if (webViewExpected_) {
+    startWebEngine();
+    return;
+  }
+  // No web view comes next (a first launch's consent screen): WebKit's libraries load off
+  // the main thread, and its engine (context, network session, network process) starts
+  // when a web view is first asked for, so that nothing wakes the splash.
+  openWebViewModuleInBackground();
+}
+
+bool DesktopApp::loadWebViewModuleOnce() {
+  if (!webViewModuleTried_) {
+    webViewModuleTried_ = true;
+    webViewModuleLoaded_ = loadWebViewModule(*platform_);
+  }
+  return webViewModuleLoaded_;
+}
+
+std::shared_ptr<platform::WebViewEngine> DesktopApp::makeWebViewOnDemand() {
+  // Loading the module replaces platform_->makeWebView, this function's caller, which uses
+  // nothing of its own after this returns.
+  if (makingWebViewOnDemand_ || !platform_ || !loadWebViewModuleOnce()) return nullptr;
+  makingWebViewOnDemand_ = true;
+  auto make = platform_->makeWebView;
+  auto webView = make ? make() : nullptr;
+  makingWebViewOnDemand_ = false;
+  return webView;
 }
 
 // Only when the router says the store follows the splash: a hidden view made for nothing
@@ -492,7 +520,7 @@ void DesktopApp::expectWebView(std::function<void()> prepare) {
 }
 
 void DesktopApp::startWebEngine() {
-  if (laterRootShown_ || !webViewModuleLoaded_) return;
+  if (laterRootShown_ || !loadWebViewModuleOnce()) return;
   // The store's web view comes right after the splash: its web process starts now, while
   // the splash is on screen, instead of when the store screen makes its view.
   if (!webEngineStarted_) {
@@ -595,6 +623,7 @@ void DesktopApp::onShutdown(GApplication*, gpointer data) {
     g_signal_handlers_disconnect_by_data(host->stack(), self);
   }
   dropWebViewModulePrewarm();
+  waitForWebViewModule();
   // Screens and singletons go while the platform they use still exists.
   self->sceneDelegate_.reset();
   self->scene_.reset();

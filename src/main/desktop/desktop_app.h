@@ -93,6 +93,9 @@ class DesktopApp {
   void afterFirstFrame();
   void expectWebView(std::function<void()> prepare);
   void startWebEngine();
+  // Loads the web view module the first time (false when it is missing or unusable).
+  bool loadWebViewModuleOnce();
+  std::shared_ptr<platform::WebViewEngine> makeWebViewOnDemand();
   void applicationResignedActive();
   void addActions();
   void updateActions();
@@ -122,7 +125,9 @@ class DesktopApp {
   GtkWidget* firstPage_ = nullptr;
   bool laterRootShown_ = false;
   bool firstFrameShown_ = false;
+  bool webViewModuleTried_ = false;
   bool webViewModuleLoaded_ = false;
+  bool makingWebViewOnDemand_ = false;
   // The app said the next screen shows a web view; what it wants run once one can be made.
   bool webViewExpected_ = false;
   bool webEngineStarted_ = false;
