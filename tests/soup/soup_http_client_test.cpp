@@ -591,5 +591,30 @@ TEST_F(SoupHttpClientTest, DestructionCancelsRequestsInFlightAndWaitsForTheirCom
   }
 }
 
+// The owner may let the client go from inside one of its completions: the requests still in
+// flight end once, with an error, and nothing of the client is touched afterwards.
+TEST_F(SoupHttpClientTest, AClientDestroyedFromACompletionEndsTheOtherRequestsOnce) {
+  CapturingServer answering;
+  RawServer stalled([](int fd, Flag& stopping) {
+    if (readRequestHead(fd, stopping)) stopping.waitFor(30s);
+  });
+  Completion other;
+  client->send(get(loopbackUrl(stalled.port(), "/api/v1/app/update"), 30), other.callback());
+  int calls = 0;
+  client->send(get(loopbackUrl(answering.port(), "/api/v1/app/update")), [&](HttpReply reply) {
+    ++calls;
+    EXPECT_FALSE(reply.error) << *reply.error;
+    client.reset();
+  });
+  ASSERT_TRUE(runMainContextUntil([&] { return calls > 0; }, 10s));
+  EXPECT_FALSE(client);
+  ASSERT_EQ(other.calls(), 1u);
+  ASSERT_TRUE(other.wait(0s)->reply.error);
+  EXPECT_NE(other.wait(0s)->reply.error->find("cancelled"), std::string::npos);
+  runMainContextUntil([] { return soup::SoupHttpClient::exchangesAlive() == 0; }, 10s);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(other.calls(), 1u);
+}
+
 }  // namespace
 }  // namespace veranto::test
