@@ -223,19 +223,27 @@ TEST_F(SoupHttpClientTest, DeliversStatusAndBodyWhateverTheContentType) {
       res.status = 500;
       res.set_content("oops", "text/plain");
     });
+    // A head that announces a body above the cap: only a reply that has a body is held to it.
+    s.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(2 * kMaxReplyBodyBytes, 'x'), "application/octet-stream");
+    });
   });
   struct Case {
+    std::string method;
     std::string path;
     int status;
     std::string body;
   };
-  const Case cases[] = {{"/json", 200, R"({"success":true})"},
-                        {"/html", 200, R"({"success":true})"},
-                        {"/not-modified", 304, ""},
-                        {"/error", 500, "oops"}};
+  const Case cases[] = {{"GET", "/json", 200, R"({"success":true})"},
+                        {"GET", "/html", 200, R"({"success":true})"},
+                        {"GET", "/not-modified", 304, ""},
+                        {"GET", "/error", 500, "oops"},
+                        {"HEAD", "/large", 200, ""}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto outcome = fetch(get(loopbackUrl(server.port(), c.path)));
+    SCOPED_TRACE(c.method + " " + c.path);
+    HttpRequest request = get(loopbackUrl(server.port(), c.path));
+    request.method = c.method;
+    auto outcome = fetch(request);
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
     EXPECT_EQ(outcome->reply.statusCode, c.status);

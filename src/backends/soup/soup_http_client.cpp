@@ -308,7 +308,10 @@ void Exchange::onSent(GObject* source, GAsyncResult* result, gpointer data) {
     return self->sendHop();
   }
 
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+  // A reply to HEAD, a 204 or a 304 has no body whatever its Content-Length says.
+  const bool hasBody = self->method != "HEAD" && status != SOUP_STATUS_NO_CONTENT &&
+                       status != SOUP_STATUS_NOT_MODIFIED;
+  if (hasBody && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
       static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) >
           kMaxReplyBodyBytes) {
     return self->finish(tooLarge(self->status));
