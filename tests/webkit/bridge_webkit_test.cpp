@@ -94,12 +94,13 @@ TEST_F(BridgeOnWebKitTest, ASupersededStartPageDoesNotShowTheOfflinePage) {
 
 TEST_F(BridgeOnWebKitTest, AKilledWebProcessGetsThePageBackThreeTimesThenTheOfflinePage) {
   server.page("/", "<title>shop</title>");
+  const auto before = test::currentWebProcesses();
   start(server.url("/"));
   ASSERT_TRUE(waitForPage(*engine, server.url("/")));
 
   int kills = 0;
   auto killWebProcess = [&] {
-    auto pids = test::webProcessPids();
+    auto pids = test::newWebProcesses(before);
     ASSERT_FALSE(pids.empty());
     for (int pid : pids)
       kill(pid, SIGKILL);

@@ -77,6 +77,8 @@ class DesktopKeysTest : public ::testing::Test {
   void runApp(const std::function<bool(gtk::DesktopApp&)>& step) {
     gtk::DesktopApp app;
     app.setWindowStatePath(statePath);
+    // The splash hands over to the store in a tenth of its 2.5 s.
+    app.setTimeScale(0.1);
     struct Run {
       gtk::DesktopApp* app;
       const std::function<bool(gtk::DesktopApp&)>* step;

@@ -401,11 +401,12 @@ TEST_F(EngineTest, TheEndOfTheWebProcessIsReportedAndAReloadBringsThePageBack) {
   EXPECT_TRUE(terminations.empty());
   ASSERT_TRUE(spinUntil([&] { return !terminations.empty(); }));
   EXPECT_EQ(terminations[0], platform::WebProcessTermination::terminatedByAPI);
+  const auto before = test::currentWebProcesses();
   loadAndWait(server.url("/"));
   EXPECT_EQ(evaluateText(*engine, "document.title"), "back");
 
-  // A real crash: the web process is killed.
-  auto pids = test::webProcessPids();
+  // A real crash: the web process the reload started is killed.
+  auto pids = test::newWebProcesses(before);
   ASSERT_FALSE(pids.empty());
   for (int pid : pids)
     kill(pid, SIGKILL);

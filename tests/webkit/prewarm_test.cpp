@@ -14,6 +14,8 @@
 namespace veranto {
 namespace {
 
+using test::currentWebProcesses;
+using test::newWebProcesses;
 using test::spinUntil;
 
 class CountingHandler final : public platform::ScriptMessageHandler {
@@ -24,19 +26,6 @@ class CountingHandler final : public platform::ScriptMessageHandler {
   }
   int count = 0;
 };
-
-// Web processes of this test process that were not there in `before`.
-std::set<int> newWebProcesses(const std::set<int>& before) {
-  std::set<int> fresh;
-  for (int pid : test::webProcessPids())
-    if (!before.count(pid)) fresh.insert(pid);
-  return fresh;
-}
-
-std::set<int> currentWebProcesses() {
-  auto pids = test::webProcessPids();
-  return {pids.begin(), pids.end()};
-}
 
 TEST(PrewarmTest, TheNextViewRunsInTheWebProcessStartedAheadAndTheHiddenViewGoes) {
   test::PageServer server;

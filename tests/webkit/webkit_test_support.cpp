@@ -17,6 +17,17 @@
 
 namespace veranto::test {
 namespace {
+// `condition` looked at no more than every 20 ms (a look through /proc costs more than a
+// turn of the loop).
+std::function<bool()> everyFewMilliseconds(std::function<bool()> condition) {
+  auto next = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [condition = std::move(condition), next] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < *next) return false;
+    *next = now + std::chrono::milliseconds(20);
+    return condition();
+  };
+}
 
 // Made before the first test: the XDG folders point into a fresh temporary folder (so
 // nothing touches the real home) and GTK is up on the Xvfb display.
@@ -45,8 +56,10 @@ class WebKitEnvironment final : public ::testing::Environment {
     gtk_init();
   }
   void TearDown() override {
-    // WebKit's processes write into the folder until they have gone.
-    spinUntil([] { return webProcessPids().empty(); }, 2);
+    // WebKit's processes write into the folder until they have gone. (Those of a web
+    // context that lives as long as this process go only with it; ending them sooner
+    // crashes WebKit in this process.)
+    spinUntil(everyFewMilliseconds([] { return webProcessPids().empty(); }), 2);
     for (int attempt = 0; attempt < 20; ++attempt) {
       std::error_code error;
       std::filesystem::remove_all(folder_->path(), error);
@@ -256,6 +269,18 @@ std::optional<ProcessInfo> processInfo(int pid) {
 std::vector<int> webProcessPids() {
   // The name is cut to 15 characters.
   return webKitProcessPids("WebKitWebProces");
+}
+
+std::set<int> currentWebProcesses() {
+  auto pids = webProcessPids();
+  return {pids.begin(), pids.end()};
+}
+
+std::set<int> newWebProcesses(const std::set<int>& before) {
+  std::set<int> fresh;
+  for (int pid : webProcessPids())
+    if (!before.count(pid)) fresh.insert(pid);
+  return fresh;
 }
 
 std::vector<int> webKitProcessPids(const std::string& prefix) {

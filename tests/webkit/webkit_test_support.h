@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,10 @@ bool waitForPage(webkit::WebKitWebViewEngine& engine, const std::string& url, do
 
 // The pids of the WebKit web processes under this test process.
 std::vector<int> webProcessPids();
+// The same as a set, and those of them that are not in `before`: the ones a test started,
+// not an earlier test's that are still on their way out (a test kills only its own).
+std::set<int> currentWebProcesses();
+std::set<int> newWebProcesses(const std::set<int>& before);
 // Those of every WebKit process (web, network) whose name starts with `prefix`.
 std::vector<int> webKitProcessPids(const std::string& prefix);
 

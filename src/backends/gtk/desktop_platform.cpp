@@ -37,6 +37,7 @@ std::shared_ptr<platform::Platform> makeDesktopPlatform(const DesktopPlatformOpt
                                                         std::optional<std::string>* bundleProblem) {
   auto platform = std::make_shared<platform::Platform>();
   auto queue = std::make_shared<GlibMainQueue>();
+  queue->setTimeScale(options.timeScale);
   platform->mainQueue = queue;
   platform->clock = std::make_shared<WallClock>();
   platform->notificationCenter = std::make_shared<platform::NotificationCenter>();

@@ -22,6 +22,9 @@ struct DesktopPlatformOptions {
   bool defaultsInMemory = false;
   // The app's accent colour, for the permission prompts' buttons (GTK's look without one).
   std::optional<base::Color> accentColor;
+  // The main queue's delays last this many times as long (GlibMainQueue::setTimeScale):
+  // 1 but in the app's own tests.
+  double timeScale = 1;
 };
 
 // The app's data folder: $VERANTO_DATA_DIR when set (runs from a build tree set it to

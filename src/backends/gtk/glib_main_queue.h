@@ -37,8 +37,8 @@ class GlibMainQueue final : public base::MainQueue {
   std::size_t pendingCount() const { return pending_.size(); }
 
   // Delays from now on last `scale` times as long (0 < scale <= 10): a development aid
-  // that runs the app's timers (the splash, toasts, retries) faster for its own tests,
-  // set only by the automation script (automation.h).
+  // that runs the app's timers (the splash, toasts, retries) faster for its own tests
+  // (DesktopApp::setTimeScale, the automation script's time-scale).
   void setTimeScale(double scale) { timeScale_ = scale; }
 
  private:

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "app/delegates/scene_delegate.h"
-#include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/gtk_window_host.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/widget_search.h"
@@ -212,7 +211,6 @@ Automation::~Automation() {
   if (source_ != 0) g_source_remove(source_);
   GApplication* application = G_APPLICATION(app_.application());
   if (windowAdded_ != 0) g_signal_handler_disconnect(application, windowAdded_);
-  if (startup_ != 0) g_signal_handler_disconnect(application, startup_);
   if (localOptions_ != 0) g_signal_handler_disconnect(application, localOptions_);
 }
 
@@ -244,24 +242,12 @@ gint Automation::onHandleLocalOptions(GApplication* application, GVariantDict* o
   }
   self->windowAdded_ =
       g_signal_connect(application, "window-added", G_CALLBACK(onWindowAdded), self);
+  // The app's start-up, which makes the platform and its main queue, comes after this.
   for (const Command& command : self->commands_) {
     if (command.verb == "time-scale")
-      self->timeScale_ = std::strtod(command.argument.c_str(), nullptr);
-  }
-  // After the app's own start-up, which makes the platform and its main queue.
-  if (self->timeScale_ != 1) {
-    self->startup_ = g_signal_connect_after(application, "startup", G_CALLBACK(onStartup), self);
+      self->app_.setTimeScale(std::strtod(command.argument.c_str(), nullptr));
   }
   return -1;
-}
-
-void Automation::onStartup(GApplication*, gpointer data) {
-  auto* self = static_cast<Automation*>(data);
-  if (!platform::Platform::isInstalled()) return;
-  if (auto* queue =
-          dynamic_cast<gtk::GlibMainQueue*>(platform::Platform::current().mainQueue.get())) {
-    queue->setTimeScale(self->timeScale_);
-  }
 }
 
 void Automation::onWindowAdded(GtkApplication*, GtkWindow*, gpointer data) {

@@ -80,7 +80,6 @@ class Automation {
   enum class Step { done, again, failed };
 
   static gint onHandleLocalOptions(GApplication* application, GVariantDict* options, gpointer self);
-  static void onStartup(GApplication* application, gpointer self);
   static void onWindowAdded(GtkApplication* application, GtkWindow* window, gpointer self);
   static gboolean onTick(gpointer self);
 
@@ -94,14 +93,12 @@ class Automation {
   std::size_t next_ = 0;
   double stepStarted_ = -1;  // monotonic seconds when the current command began
   double timeoutSeconds_ = 20;
-  double timeScale_ = 1;
   bool failed_ = false;
   bool started_ = false;
   bool waitingForPaint_ = false;
   guint source_ = 0;
   GtkWidget* answeredPrompt_ = nullptr;  // our reference
   gulong windowAdded_ = 0;
-  gulong startup_ = 0;
   gulong localOptions_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<int> scriptState_;  // script results: 0 pending, 1 true, 2 other

@@ -369,6 +369,7 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   DesktopPlatformOptions options;
   options.accentColor = app::Brand::indigo;
   options.bundlePath = self->bundlePath_;
+  options.timeScale = self->timeScale_;
   std::optional<std::string> bundleProblem;
   self->platform_ = makeDesktopPlatform(options, &bundleProblem);
   // The router's word, as the splash comes on, that the store follows it.

@@ -55,6 +55,10 @@ class DesktopApp {
   GtkApplication* application() const { return application_; }
   // The window state's file; empty: WindowStateFile::defaultPath() (tests give their own).
   void setWindowStatePath(std::filesystem::path path) { windowStatePath_ = std::move(path); }
+  // Before run(): the app's timers (the splash, toasts, retries) take `scale` times their
+  // time, 0 < scale <= 10. For the app's own tests, which need not wait out the splash's
+  // 2.5 s in real time; a normal run keeps 1.
+  void setTimeScale(double scale) { timeScale_ = scale; }
   // The zoom the storefront has now.
   double pageZoom() const { return windowState_.zoom; }
   // The primary menu (for tests and the tour).
@@ -135,6 +139,7 @@ class DesktopApp {
   bool failed_ = false;  // the bundle names no usable store host
 
   std::filesystem::path windowStatePath_;
+  double timeScale_ = 1;
   WindowState windowState_;
   GMenuModel* primaryMenu_ = nullptr;  // ours
   GtkWindow* stateWindow_ = nullptr;   // the window whose state is kept (a reference)
