@@ -2,7 +2,7 @@
 // "key=value" per line.
 //
 //   veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S] [--memory]
-//                     [--pixels RRGGBB] [--pixel-area N] [--pixel-tolerance N]
+//                     [--frames] [--pixels RRGGBB] [--pixel-area N] [--pixel-tolerance N]
 //                     [--pixel-dump DIR] [--idle-between FROM UNTIL] [--env K=V]...
 //                     -- PROGRAM ARGS...
 //
@@ -16,13 +16,16 @@
 // descendants ("rss-all-kb"). Then it ends the group. Exit status 0 when every mark came in time, 1
 // otherwise.
 //
-// With --pixels the runner also records the program's window frame by frame on the X display
-// ($DISPLAY): each time the window is drawn to (a DAMAGE event) it grabs the window's pixels
-// and counts those within --pixel-tolerance (default 8) of RRGGBB in every channel. The
-// first frame with at least --pixel-area (default 10000) of them is the mark
-// "pixel-content", printed and awaited like the program's own; "frames=N" says how many
-// frames were grabbed. --pixel-dump writes each grabbed frame to DIR as a PPM, named by its
-// time, to see what the figure was taken from.
+// With --frames the runner also records the program's windows frame by frame on the X
+// display ($DISPLAY): each time one is drawn to (a DAMAGE event) it grabs the screen's pixels
+// where the window is. The first frame that shows anything but the empty screen's colour (the
+// screen's bottom right pixel when the runner starts) is the mark "pixel-first-frame". --pixels
+// RRGGBB (which implies --frames) also counts the pixels within
+// --pixel-tolerance (default 8) of RRGGBB in every channel: the first frame with at least
+// --pixel-area (default 10000) of them is the mark "pixel-content". Both are printed and
+// awaited like the program's own marks; "frames=N" says how many frames were grabbed.
+// --pixel-dump DIR writes each grabbed frame to DIR as a PPM, named by its time and count,
+// to see what the figures were taken from.
 //
 // --idle-between FROM UNTIL counts the same wake-ups over a window the program's own marks
 // bound, for a screen that shows only briefly (the splash): from the time of mark FROM
@@ -73,7 +76,8 @@ struct Options {
   double idleFromOffset = 0;
   std::string idleUntil;
   bool memory = false;
-  std::string pixels;  // RRGGBB, empty: no frames recorded
+  bool frames = false;
+  std::string pixels;  // RRGGBB, empty: no colour counted
   long pixelArea = 10000;
   int pixelTolerance = 8;
   std::string pixelDump;
@@ -84,7 +88,7 @@ struct Options {
 [[noreturn]] void usage() {
   std::fputs(
       "usage: veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S]\n"
-      "                         [--memory] [--pixels RRGGBB] [--pixel-area N]\n"
+      "                         [--memory] [--frames] [--pixels RRGGBB] [--pixel-area N]\n"
       "                         [--pixel-tolerance N] [--pixel-dump DIR]\n"
       "                         [--idle-between FROM UNTIL] [--env K=V]... -- PROGRAM ARGS...\n",
       stderr);
@@ -219,8 +223,11 @@ Options parse(int argc, char** argv) {
       options.waitFor.push_back(options.idleUntil);
     } else if (arg == "--memory") {
       options.memory = true;
+    } else if (arg == "--frames") {
+      options.frames = true;
     } else if (arg == "--pixels") {
       options.pixels = value();
+      options.frames = true;
     } else if (arg == "--pixel-area") {
       options.pixelArea = std::strtol(value(), nullptr, 10);
     } else if (arg == "--pixel-tolerance") {
@@ -263,7 +270,7 @@ class FrameRecorder {
     unsigned long colour = std::strtoul(options.pixels.c_str(), nullptr, 16);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-      std::fputs("veranto-bench-run: --pixels needs an X display\n", stderr);
+      std::fputs("veranto-bench-run: --frames needs an X display\n", stderr);
       return nullptr;
     }
     int eventBase = 0;
@@ -318,6 +325,7 @@ class FrameRecorder {
       : display_(display),
         root_(DefaultRootWindow(display)),
         damageEvent_(eventBase),
+        colour_(!options.pixels.empty()),
         red_(static_cast<int>((colour >> 16) & 0xff)),
         green_(static_cast<int>((colour >> 8) & 0xff)),
         blue_(static_cast<int>(colour & 0xff)),
@@ -325,7 +333,14 @@ class FrameRecorder {
         area_(options.pixelArea),
         dump_(options.pixelDump),
         originNs_(originNs),
-        useShm_(XShmQueryExtension(display) != 0) {}
+        useShm_(XShmQueryExtension(display) != 0) {
+    Screen* screen = DefaultScreenOfDisplay(display);
+    if (XImage* corner = XGetImage(display, root_, WidthOfScreen(screen) - 1,
+                                   HeightOfScreen(screen) - 1, 1, 1, AllPlanes, ZPixmap)) {
+      rgb(corner, 0, 0, empty_);
+      XDestroyImage(corner);
+    }
+  }
 
   // The program's own windows: its _NET_WM_PID, or (a private display) any top-level one
   // without that property that is not a popup.
@@ -425,18 +440,30 @@ class FrameRecorder {
   }
 
   // The pixel's channels, 8 bits each (the 24- and 32-bit visuals of Xvfb and Xorg).
-  void rgb(int x, int y, int out[3]) const {
+  static void rgb(XImage* image, int x, int y, int out[3]) {
     unsigned long pixel;
-    if (image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst) {
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
       std::uint32_t word;
-      std::memcpy(&word, image_->data + y * image_->bytes_per_line + x * 4, sizeof word);
+      std::memcpy(&word, image->data + y * image->bytes_per_line + x * 4, sizeof word);
       pixel = word;
     } else {
-      pixel = XGetPixel(image_, x, y);
+      pixel = XGetPixel(image, x, y);
     }
-    out[0] = channel(pixel, image_->red_mask);
-    out[1] = channel(pixel, image_->green_mask);
-    out[2] = channel(pixel, image_->blue_mask);
+    out[0] = channel(pixel, image->red_mask);
+    out[1] = channel(pixel, image->green_mask);
+    out[2] = channel(pixel, image->blue_mask);
+  }
+
+  // Whether the grab shows the empty screen only: where a window is before it has drawn.
+  bool blank() const {
+    int c[3];
+    for (int y = 0; y < image_->height; ++y) {
+      for (int x = 0; x < image_->width; ++x) {
+        rgb(image_, x, y, c);
+        if (c[0] != empty_[0] || c[1] != empty_[1] || c[2] != empty_[2]) return false;
+      }
+    }
+    return true;
   }
 
   long matching() const {
@@ -444,7 +471,7 @@ class FrameRecorder {
     int c[3];
     for (int y = 0; y < image_->height; ++y) {
       for (int x = 0; x < image_->width; ++x) {
-        rgb(x, y, c);
+        rgb(image_, x, y, c);
         if (std::abs(c[0] - red_) <= tolerance_ && std::abs(c[1] - green_) <= tolerance_ &&
             std::abs(c[2] - blue_) <= tolerance_) {
           ++count;
@@ -463,7 +490,7 @@ class FrameRecorder {
     int c[3];
     for (int y = 0; y < image_->height; ++y) {
       for (int x = 0; x < image_->width; ++x) {
-        rgb(x, y, c);
+        rgb(image_, x, y, c);
         const unsigned char bytes[3] = {static_cast<unsigned char>(c[0]),
                                         static_cast<unsigned char>(c[1]),
                                         static_cast<unsigned char>(c[2])};
@@ -478,9 +505,13 @@ class FrameRecorder {
     const double ms = static_cast<double>(monotonicNs() - originNs_) / 1e6;
     if (!capture(window)) return;
     ++frames_;
-    const long count = matching();
+    if (!drawn_ && !blank()) {
+      drawn_ = true;
+      mark(context, "pixel-first-frame", ms);
+    }
+    const long count = colour_ ? matching() : 0;
     if (!dump_.empty()) writeDump(ms, count);
-    if (!shown_ && count >= area_) {
+    if (colour_ && !shown_ && count >= area_) {
       shown_ = true;
       mark(context, "pixel-content", ms);
     }
@@ -489,6 +520,7 @@ class FrameRecorder {
   Display* display_;
   Window root_;
   int damageEvent_;
+  bool colour_;
   int red_, green_, blue_;
   int tolerance_;
   long area_;
@@ -500,6 +532,8 @@ class FrameRecorder {
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   int frames_ = 0;
+  int empty_[3] = {0, 0, 0};
+  bool drawn_ = false;
   bool shown_ = false;
 };
 #else
@@ -507,7 +541,7 @@ class FrameRecorder {
  public:
   using Mark = void (*)(void* context, const std::string& name, double ms);
   static std::unique_ptr<FrameRecorder> open(const Options&, long long) {
-    std::fputs("veranto-bench-run: built without X11, --pixels is not available\n", stderr);
+    std::fputs("veranto-bench-run: built without X11, --frames is not available\n", stderr);
     return nullptr;
   }
   int fd() const { return -1; }
@@ -517,7 +551,7 @@ class FrameRecorder {
 };
 #endif
 
-// Reads the program's output (and, with --pixels, the window's frames) until every awaited
+// Reads the program's output (and, with --frames, the window's frames) until every awaited
 // mark is in or the deadline passes.
 class MarkReader {
  public:
@@ -617,7 +651,7 @@ int main(int argc, char** argv) {
   // One origin for the program's marks and the recorded frames.
   const long long originNs = monotonicNs();
   std::unique_ptr<FrameRecorder> frames;
-  if (!options.pixels.empty()) {
+  if (options.frames) {
     frames = FrameRecorder::open(options, originNs);
     if (!frames) return 2;
   }
