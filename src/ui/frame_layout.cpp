@@ -144,7 +144,7 @@ class Engine {
     }
     void grow() {
       std::vector<Slot> old = std::move(slots_);
-      slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+      slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
       const std::uint64_t live = generation_;
       generation_ = 1;
       used_ = 0;
