@@ -315,7 +315,8 @@ def run(args, work):
             os.makedirs(os.path.join(profile, sub))
         script = os.path.join(work, "first.txt")
         with open(script, "w") as f:
-            f.write("timeout 120\n"
+            # The splash hands over in a tenth of its 2.5 s: nothing here looks at a timer.
+            f.write("timeout 120\ntime-scale 0.1\n"
                     "wait-root ConsentViewController\nsay consent\n"
                     "wait-root PermissionsViewController\nsay permissions\n"
                     "wait-root StoreViewController\nsay store\n"
@@ -384,7 +385,8 @@ def run(args, work):
             json.dump({"consent_given": True, "permissions_done": True}, f)
         script = os.path.join(work, "offline.txt")
         with open(script, "w") as f:
-            f.write("timeout 120\nwait-root OfflineViewController\nsay offline\n"
+            # Half the splash's time, and the toast's: it stays up long enough to be read.
+            f.write("timeout 120\ntime-scale 0.5\nwait-root OfflineViewController\nsay offline\n"
                     "wait-file %s/quit-offline\nquit\n" % work)
         session.start(["unshare", "-n", args.app, "--bundle", args.bundle, "--automation", script],
                       profile)

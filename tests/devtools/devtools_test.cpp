@@ -452,6 +452,8 @@ TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
   EXPECT_EQ(marks[2].first, "splash-handover") << marked.out;
   EXPECT_GE(at("screen-ConsentViewController"), at("splash-handover"));
 
+  // Without the runner's variable: no marks, whatever the timers' pace.
+  realTimers_ = false;
   AppRun plain = run(script);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.find("mark "), std::string::npos) << plain.out;
