@@ -1,12 +1,14 @@
 // What floats over a screen on GTK: the toast's real fades and its removal, and alerts as
 // modal layers with their buttons in order, Escape and Enter.
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/components/brand.h"
 #include "app/components/toast.h"
 #include "backends/gtk/screenshot.h"
+#include "backends/sim/sim_main_queue.h"
 #include "gallery.h"
 #include "ui/alert_controller.h"
 #include "ui/button.h"
@@ -19,11 +21,30 @@ using app::Brand;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The toast's own clock: its delayed steps (the end of the fade-in, the hold, the end of the
+// fade-out) wait on virtual time until the test moves it, while whatever is posted at once
+// runs on the real loop and the fades themselves on the window's frame clock. The test then
+// checks the toast's schedule to the millisecond however late a busy machine runs the loop.
+class VirtualDelays final : public base::MainQueue {
+ public:
+  explicit VirtualDelays(std::shared_ptr<base::MainQueue> loop) : loop_(std::move(loop)) {}
+  void post(base::Task task) override { loop_->post(std::move(task)); }
+  base::TaskHandle postDelayed(double seconds, base::Task task) override {
+    return delays_.postDelayed(seconds, std::move(task));
+  }
+  void postFromAnyThread(base::Task task) override { loop_->postFromAnyThread(std::move(task)); }
+  // Runs the delayed tasks due by `seconds` on the toast's clock, each at its time, then
+  // what they posted.
+  void advanceTo(double seconds) {
+    delays_.advance(seconds - delays_.now());
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
 
-double since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+ private:
+  std::shared_ptr<base::MainQueue> loop_;
+  sim::SimMainQueue delays_;
+};
 
 class OverlayTest : public gtktest::WindowTest {
  protected:
@@ -39,8 +60,16 @@ class OverlayTest : public gtktest::WindowTest {
   std::shared_ptr<gtktest::GalleryScreen> screen;
 };
 
+// One frame of a fade: its frame time (µs) and the widget's opacity then.
+struct FadeFrame {
+  gint64 time;
+  double opacity;
+};
+
 TEST_F(OverlayTest, TheToastFadesInHoldsFadesOutAndIsGoneAfterThreeAndAHalfSeconds) {
-  const auto start = Clock::now();
+  const std::shared_ptr<base::MainQueue> loop = platform().mainQueue;
+  auto delays = std::make_shared<VirtualDelays>(loop);
+  platform().mainQueue = delays;
   app::Toast::show("Still no internet connection. Turn on Wi-Fi or mobile data and try again.",
                    *screen->view());
   auto bubble = screen->view()->subviews().back();
@@ -49,20 +78,33 @@ TEST_F(OverlayTest, TheToastFadesInHoldsFadesOutAndIsGoneAfterThreeAndAHalfSecon
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(gtk_widget_get_opacity(widget), 0) << "invisible when added";
 
-  // Every frame's opacity while it fades in: it passes through values in between.
-  std::vector<double> seen;
+  // Every frame's opacity while it fades in: the fade starts at the first frame and follows
+  // frame time, eased in and out over 0.2 s, whenever the frames come.
+  std::vector<FadeFrame> frames;
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(host->window()));
   struct Probe {
     GtkWidget* widget;
-    std::vector<double>* seen;
-  } probe{widget, &seen};
-  gulong handler = g_signal_connect_swapped(
-      clock, "after-paint",
-      G_CALLBACK(+[](Probe* p) { p->seen->push_back(gtk_widget_get_opacity(p->widget)); }), &probe);
-  gtktest::iterateFor(0.4);
+    GdkFrameClock* clock;
+    std::vector<FadeFrame>* frames;
+  } probe{widget, clock, &frames};
+  gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Probe* p) {
+                                 p->frames->push_back({gdk_frame_clock_get_frame_time(p->clock),
+                                                       gtk_widget_get_opacity(p->widget)});
+                               }),
+                               &probe);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return gtk_widget_get_opacity(widget) == 1; }, 5.0));
   g_signal_handler_disconnect(clock, handler);
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double o) { return o > 0.05 && o < 0.95; }))
-      << "a real fade, not a jump";
+  ASSERT_GE(frames.size(), 2u);
+  bool between = false;
+  for (const FadeFrame& frame : frames) {
+    const double p = std::clamp((frame.time - frames.front().time) / 0.2e6, 0.0, 1.0);
+    EXPECT_NEAR(frame.opacity, p * p * (3 - 2 * p), 0.01) << (frame.time - frames.front().time);
+    between = between || (p > 0 && p < 1);
+  }
+  // A frame inside the fade shows a value in between (not a jump at its end); a machine so
+  // busy that none came in 0.2 s says so instead of failing.
+  if (!between) std::fprintf(stderr, "no frame came during the 0.2 s fade-in\n");
   EXPECT_DOUBLE_EQ(gtk_widget_get_opacity(widget), 1);
 
   // Shown: the dark bubble above the bottom, the white text on it.
@@ -76,15 +118,23 @@ TEST_F(OverlayTest, TheToastFadesInHoldsFadesOutAndIsGoneAfterThreeAndAHalfSecon
       << "black at 85 % over the screen: " << gtktest::describe(fill);
   gtk::writePng(GTK_WIDGET(host->window()), gtktest::screenshotPath("toast"));
 
-  gtktest::iterateFor(std::max(0.0, 3.0 - since(start)));
-  EXPECT_FALSE(weakBubble.expired()) << "still held at 3.0 s";
+  // On the toast's clock: held for 3.0 s after the 0.2 s fade-in, then 0.3 s of fade-out,
+  // and gone at 3.5 s (each step checked a millisecond either side).
   bubble.reset();
-  ASSERT_TRUE(gtktest::iterateUntil([&] { return weakBubble.expired(); }, 2.0));
-  EXPECT_GE(since(start), 3.45);
-  EXPECT_LT(since(start), 4.2);
+  delays->advanceTo(3.199);
+  gtktest::nextFrame(GTK_WIDGET(host->window()));
+  EXPECT_EQ(gtk_widget_get_opacity(widget), 1) << "fully shown until 3.2 s";
+  delays->advanceTo(3.201);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return gtk_widget_get_opacity(widget) < 1; }, 5.0))
+      << "fading out from 3.2 s";
+  delays->advanceTo(3.499);
+  EXPECT_FALSE(weakBubble.expired()) << "still there at 3.499 s";
+  delays->advanceTo(3.501);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return weakBubble.expired(); }, 5.0)) << "gone at 3.5 s";
   gtktest::nextFrame(GTK_WIDGET(host->window()));
   EXPECT_TRUE(gtktest::near(picture().at(frame.x() + 4, frame.midY()), below, 3))
       << "nothing left where it was";
+  platform().mainQueue = loop;
 }
 
 struct AlertLog {
