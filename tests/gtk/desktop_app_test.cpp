@@ -177,12 +177,14 @@ TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {
 }
 
 // After the launch: the window gets the focus, loses it to another window and gets it
-// back; each return is one more application-did-become-active.
+// back; each return is one more application-did-become-active. Each step waits for the
+// one before to show (the X server's focus reaches GTK later on a busy machine).
 struct FocusRound {
   Observed* observed;
   GtkApplication* application;
   GtkWindow* other = nullptr;
   int step = 0;
+  int settleTicks = 0;
   int afterReturn = -1;
   guint poll = 0;
 };
@@ -190,27 +192,39 @@ struct FocusRound {
 gboolean focusStep(gpointer data) {
   auto* round = static_cast<FocusRound*>(data);
   GtkWindow* main = GTK_WINDOW(gtk_application_get_windows(round->application)->data);
-  switch (round->step++) {
+  switch (round->step) {
     case 0:
       gtktest::focus(main);
-      return G_SOURCE_CONTINUE;
+      break;
     case 1:
+      if (!gtk_window_is_active(main)) return G_SOURCE_CONTINUE;
       round->other = GTK_WINDOW(gtk_window_new());
       gtk_window_present(round->other);
-      return G_SOURCE_CONTINUE;
+      break;
     case 2:
+      if (!gtk_widget_get_mapped(GTK_WIDGET(round->other))) return G_SOURCE_CONTINUE;
       gtktest::focus(round->other);
-      return G_SOURCE_CONTINUE;
+      break;
     case 3:
+      if (!gtk_window_is_active(round->other) || gtk_window_is_active(main))
+        return G_SOURCE_CONTINUE;
       gtktest::focus(main);
-      return G_SOURCE_CONTINUE;
+      break;
+    case 4:
+      if (!gtk_window_is_active(main) || round->observed->becameActive < 2)
+        return G_SOURCE_CONTINUE;
+      break;
     default:
+      // A few turns more, for a notification posted twice.
+      if (++round->settleTicks < 5) return G_SOURCE_CONTINUE;
       round->afterReturn = round->observed->becameActive;
       gtk_window_destroy(round->other);
       round->poll = 0;
       g_application_quit(G_APPLICATION(round->application));
       return G_SOURCE_REMOVE;
   }
+  ++round->step;
+  return G_SOURCE_CONTINUE;
 }
 
 TEST_F(DesktopAppTest, ReturningToTheWindowPostsBecameActiveAgain) {
@@ -229,15 +243,17 @@ TEST_F(DesktopAppTest, ReturningToTheWindowPostsBecameActiveAgain) {
   FocusRound round{&observed, app.application()};
   g_signal_connect_after(application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
                            static_cast<FocusRound*>(data)->poll =
-                               g_timeout_add(250, focusStep, data);
+                               g_timeout_add(50, focusStep, data);
                          }),
                          &round);
+  // The app's own limit ends a round that never completes.
   std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
-                          const_cast<char*>("10")};
+                          const_cast<char*>("60")};
   EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
   // Left behind by a run that --quit-after ended.
   if (round.poll != 0) g_source_remove(round.poll);
-  EXPECT_EQ(round.afterReturn, 2) << "the launch, then the return to the window";
+  EXPECT_EQ(round.afterReturn, 2) << "the launch, then the return to the window (step "
+                                  << round.step << ")";
 }
 
 TEST_F(DesktopAppTest, ClosingTheWindowEndsTheAppAndTearsItDown) {
@@ -257,11 +273,24 @@ TEST_F(DesktopAppTest, ClosingTheWindowEndsTheAppAndTearsItDown) {
                                a);
                          }),
                          nullptr);
-  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
-                          const_cast<char*>("10")};
-  const auto start = g_get_monotonic_time();
+  // Only a run the close did not end meets this limit (the app has none of its own here).
+  struct Limit {
+    GApplication* application;
+    bool reached = false;
+  } limit{application};
+  const guint guard = g_timeout_add_seconds(
+      60,
+      [](gpointer data) {
+        auto* limit = static_cast<Limit*>(data);
+        limit->reached = true;
+        g_application_quit(limit->application);
+        return G_SOURCE_REMOVE;
+      },
+      &limit);
+  std::vector<char*> argv{const_cast<char*>("veranto")};
   EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_LT((g_get_monotonic_time() - start) / 1e6, 5.0) << "the close ended the run";
+  if (!limit.reached) g_source_remove(guard);
+  EXPECT_FALSE(limit.reached) << "the close ended the run";
   EXPECT_FALSE(platform::Platform::isInstalled());
 }
 
