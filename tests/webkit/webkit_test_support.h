@@ -25,8 +25,11 @@
 namespace veranto::test {
 
 // Spins the default main context until `done` holds or `seconds` have passed; true when
-// it held. Every wait in these tests goes through here.
-bool spinUntil(const std::function<bool()>& done, double seconds = 10);
+// it held. Every wait in these tests goes through here. The default bound only ends a wait
+// that would never end: a web process starting in its sandbox on a machine where every core
+// is busy (ASan on top) takes tens of seconds, and a wait that holds returns at once.
+constexpr double kWaitSeconds = 60;
+bool spinUntil(const std::function<bool()>& done, double seconds = kWaitSeconds);
 // Runs what is due now and a few more turns: events the engine has queued.
 void drainMainContext();
 
@@ -86,13 +89,15 @@ struct Evaluated {
   std::optional<platform::ScriptValue> result;
   std::optional<platform::ScriptError> error;
 };
-Evaluated evaluate(platform::WebViewEngine& engine, const std::string& source, double seconds = 10);
+Evaluated evaluate(platform::WebViewEngine& engine, const std::string& source,
+                   double seconds = kWaitSeconds);
 // The text a script yields, or "<no text>".
 std::string evaluateText(platform::WebViewEngine& engine, const std::string& source);
 
 // Waits until the page at `url` has finished loading (document.readyState "complete" and
 // the engine's URL is `url`).
-bool waitForPage(webkit::WebKitWebViewEngine& engine, const std::string& url, double seconds = 10);
+bool waitForPage(webkit::WebKitWebViewEngine& engine, const std::string& url,
+                 double seconds = kWaitSeconds);
 
 // The pids of the WebKit web processes under this test process.
 std::vector<int> webProcessPids();
