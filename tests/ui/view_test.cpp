@@ -235,29 +235,31 @@ TEST_F(ViewTest, ScrollContentIsAsWideAsTheScrollViewAndAsTallAsItsContent) {
 }
 
 TEST_F(ViewTest, ManyMeasuredViewsEachKeepTheirOwnSize) {
-  // Enough labels that a pass remembers hundreds of sizes, of texts of many lengths.
+  // Enough cards that a pass remembers hundreds of sizes; each card measures its label
+  // on one line (for its natural width) and wrapped at the card's width (for its height).
   auto column = StackView::make(Axis::vertical);
+  std::vector<std::shared_ptr<View>> cards;
   std::vector<std::shared_ptr<Label>> labels;
   for (int i = 0; i < 300; ++i) {
+    auto card = View::make();
     auto label = Label::make(std::string(static_cast<std::size_t>(1 + i % 97), 'x'));
     label->setNumberOfLines(0);
-    column->addArrangedSubview(label);
+    card->addSubview(label);
+    label->setLayout(Layout().edges(8));
+    column->addArrangedSubview(card);
+    cards.push_back(card);
     labels.push_back(label);
   }
   auto root = View::make();
   root->addSubview(column);
   column->setLayout(Layout().top().leading().trailing());
   layOut(*root);
-  double y = 0;
-  for (const auto& label : labels) {
-    const double width = static_cast<double>(label->text().size()) * 17 * 0.5;
-    const double lines = std::ceil(width / 390);
-    SCOPED_TRACE(label->text().size());
-    EXPECT_DOUBLE_EQ(label->frame().y(), y);
-    EXPECT_DOUBLE_EQ(label->frame().height(), lines * 17 * 1.2);
-    y += lines * 17 * 1.2;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const double lines = std::ceil(static_cast<double>(labels[i]->text().size()) * 17 * 0.5 / 374);
+    SCOPED_TRACE(labels[i]->text().size());
+    EXPECT_NEAR(labels[i]->frame().height(), lines * 17 * 1.2, 1e-9);
+    EXPECT_NEAR(cards[i]->frame().height(), lines * 17 * 1.2 + 16, 1e-9);
   }
-  EXPECT_DOUBLE_EQ(column->frame().height(), y);
 }
 
 // Counts the calls of its layout hook; a hook may also make a change every time.
@@ -270,6 +272,30 @@ class CountingView : public View {
   int passes = 0;
   bool restless = false;
 };
+
+// Gives its label a longer text in its layout hook, once.
+class RetitlingView : public View {
+ public:
+  void layoutSubviews() override {
+    if (label && label->text() != text) label->setText(text);
+  }
+  std::shared_ptr<Label> label;
+  std::string text;
+};
+
+TEST_F(ViewTest, WhatALayoutHookChangesIsMeasuredAgainInTheSamePass) {
+  auto root = std::make_shared<RetitlingView>();
+  auto card = View::make();
+  root->addSubview(card);
+  card->setLayout(Layout().top().leading().trailing());
+  root->label = Label::make("Hi");  // measured for the card's height, before the hook
+  root->label->setNumberOfLines(0);
+  card->addSubview(root->label);
+  root->label->setLayout(Layout().top().leading().trailing());
+  root->text = std::string(100, 'x');  // 850 wide: three lines of 390
+  layOut(*root, {});
+  EXPECT_NEAR(root->label->frame().height(), 3 * 17 * 1.2, 1e-9);
+}
 
 TEST_F(ViewTest, ATreeIsLaidOutAgainOnlyOnceSomethingChanged) {
   auto root = std::make_shared<CountingView>();
