@@ -119,6 +119,16 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 // GLib's timers may fire a hair early.
 constexpr double kTimerSlack = 0.005;
 
+// The desktop's proxy settings include $http_proxy and $https_proxy: the loopback servers
+// are reached directly whatever the machine's are. Made empty before any thread runs, so
+// that a test that sets one changes only its value while GLib's threads read the
+// environment.
+const bool proxyVariablesCleared = [] {
+  setenv("http_proxy", "", 1);
+  setenv("https_proxy", "", 1);
+  return true;
+}();
+
 class SoupHttpClientTest : public ::testing::Test {
  protected:
   std::optional<Outcome> fetch(HttpRequest request) {
@@ -622,6 +632,31 @@ TEST_F(SoupHttpClientTest, AClientDestroyedFromACompletionEndsTheOtherRequestsOn
   runMainContextUntil([] { return soup::SoupHttpClient::exchangesAlive() == 0; }, 10s);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(other.calls(), 1u);
+}
+
+// The session asks the desktop's proxy resolver, as the web view does; here GLib's default
+// one reads $http_proxy.
+TEST_F(SoupHttpClientTest, RequestsGoThroughTheDesktopsProxy) {
+  ASSERT_TRUE(proxyVariablesCleared);
+  std::mutex mutex;
+  std::string requestLine;
+  RawServer proxy([&](int fd, Flag& stopping) {
+    auto head = readRequestHead(fd, stopping);
+    if (!head) return;
+    {
+      std::lock_guard lock(mutex);
+      requestLine = head->substr(0, head->find("\r\n"));
+    }
+    writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\nproxied");
+  });
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port()) + "/").c_str(), 1);
+  auto outcome = fetch(get(*base::Url::parse("http://update.veranto.example/api/v1/app/update")));
+  setenv("http_proxy", "", 1);
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->reply.error) << *outcome->reply.error;
+  EXPECT_EQ(outcome->reply.body, "proxied");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(requestLine, "GET http://update.veranto.example/api/v1/app/update HTTP/1.1");
 }
 
 }  // namespace
