@@ -28,10 +28,10 @@
 // to see what the figures were taken from.
 //
 // --idle-between FROM UNTIL counts the same wake-ups over a window the program's own marks
-// bound, for a screen that shows only briefly (the splash): from the time of mark FROM
-// (optionally "MARK+SECONDS") to the time of mark UNTIL, both awaited. The counter is
-// sampled every few milliseconds from the start, and each end of the window takes the last
-// sample before it, so that neither the work that prints a mark nor what follows it counts.
+// bound, for a screen that shows only briefly (the splash): from the time of mark FROM to
+// the time of mark UNTIL (either "MARK+SECONDS" for a time after the mark), both awaited. The
+// counter is sampled every few milliseconds from the start, and each end of the window takes the
+// last sample before it, so that neither the work that prints a mark nor what follows it counts.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -72,9 +72,11 @@ struct Options {
   double timeout = 30;
   double settle = 0;
   double idle = 0;
-  std::string idleFrom;  // --idle-between: a mark
+  // --idle-between: marks, each with an offset in seconds.
+  std::string idleFrom;
   double idleFromOffset = 0;
   std::string idleUntil;
+  double idleUntilOffset = 0;
   bool memory = false;
   bool frames = false;
   std::string pixels;  // RRGGBB, empty: no colour counted
@@ -211,14 +213,17 @@ Options parse(int argc, char** argv) {
     } else if (arg == "--idle") {
       options.idle = std::strtod(value(), nullptr);
     } else if (arg == "--idle-between") {
-      std::string from = value();
-      options.idleUntil = value();
-      const size_t plus = from.find('+');
-      if (plus != std::string::npos) {
-        options.idleFromOffset = std::strtod(from.c_str() + plus + 1, nullptr);
-        from.resize(plus);
-      }
-      options.idleFrom = from;
+      // MARK or MARK+SECONDS
+      auto markAndOffset = [](std::string text, std::string& mark, double& offset) {
+        const size_t plus = text.find('+');
+        if (plus != std::string::npos) {
+          offset = std::strtod(text.c_str() + plus + 1, nullptr);
+          text.resize(plus);
+        }
+        mark = text;
+      };
+      markAndOffset(value(), options.idleFrom, options.idleFromOffset);
+      markAndOffset(value(), options.idleUntil, options.idleUntilOffset);
       options.waitFor.push_back(options.idleFrom);
       options.waitFor.push_back(options.idleUntil);
     } else if (arg == "--memory") {
@@ -687,13 +692,19 @@ int main(int argc, char** argv) {
   };
   std::vector<Sample> samples;
   const bool sampling = !options.idleUntil.empty();
-  while (open && !allSeen() && now() < deadline) {
+  auto sinceOriginMs = [&] { return static_cast<double>(monotonicNs() - originNs) / 1e6; };
+  // Sampling goes on past the last mark to the end of the window.
+  auto windowOver = [&] {
+    return !sampling ||
+           sinceOriginMs() > reader.at(options.idleUntil) + options.idleUntilOffset * 1e3;
+  };
+  while (open && !(allSeen() && windowOver()) && now() < deadline) {
     if (!sampling) {
       open = reader.pump(deadline - now());
       continue;
     }
     const long count = wakeups(pid);
-    if (count >= 0) samples.push_back({static_cast<double>(monotonicNs() - originNs) / 1e6, count});
+    if (count >= 0) samples.push_back({sinceOriginMs(), count});
     open = reader.pump(std::min(0.003, deadline - now()));
   }
   bool ok = allSeen();
@@ -715,7 +726,7 @@ int main(int argc, char** argv) {
   if (ok && options.settle > 0) wait(options.settle);
   if (ok && sampling) {
     const double from = reader.at(options.idleFrom) + options.idleFromOffset * 1e3;
-    const double until = reader.at(options.idleUntil);
+    const double until = reader.at(options.idleUntil) + options.idleUntilOffset * 1e3;
     const long before = countAt(samples, from);
     const long after = countAt(samples, until);
     if (until > from && before >= 0 && after >= 0) {
