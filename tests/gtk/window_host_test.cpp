@@ -51,6 +51,10 @@ void expectFadeShare(double share, const gtktest::FrameTimes& frames, double dur
 
 class WindowHostTest : public gtktest::WindowTest {};
 
+// The fades looked at part-way run longer than the app's 0.28 s, so that a frame lands
+// inside them even on a machine so busy that it paints only a few times a second.
+constexpr double kFade = 1.0;
+
 TEST_F(WindowHostTest, TheWindowIsPhoneSizedResizableAndShowsTheFirstRootAtOnce) {
   auto red = std::make_shared<ColourScreen>(base::Color::fromHex(0xFF0000));
   show(red);
@@ -76,25 +80,25 @@ TEST_F(WindowHostTest, ACrossDissolveTakesItsDurationThenReleasesTheOldScreen) {
   red.reset();
 
   gtktest::FrameTimes frames(GTK_WIDGET(host->window()));
-  window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
+  window->transition(kFade, ui::kAnimationOptionTransitionCrossDissolve,
                      [&] { window->setRootViewController(std::move(blue)); });
   EXPECT_TRUE(window->isTransitioning());
   EXPECT_EQ(host->pageCount(), 2) << "both screens are in the stack while they fade";
 
   // Part-way the window shows a mix of both colours in the fade's proportion and nothing
   // else: the shares add up to one (no dip through the background or another colour).
-  ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
-  ASSERT_TRUE(window->isTransitioning()) << "no frame between 0.07 s and the end of the fade ("
+  ASSERT_TRUE(frames.waitUntil(kFade / 4, [&] { return !window->isTransitioning(); }));
+  ASSERT_TRUE(window->isTransitioning()) << "no frame between a quarter and the end of the fade ("
                                          << frames.longestGap() << " s between two frames)";
   auto middle = picture().at(195, 400);
-  expectFadeShare(middle.blue, frames, 0.28);
+  expectFadeShare(middle.blue, frames, kFade);
   EXPECT_NEAR(middle.red + middle.blue, 1.0, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
 
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
   // It ended at a frame just after its duration.
-  EXPECT_GE(frames.elapsed(), 0.28);
-  EXPECT_LE(frames.elapsed(), 0.28 + 2 * frames.longestGap() + 0.001);
+  EXPECT_GE(frames.elapsed(), kFade);
+  EXPECT_LE(frames.elapsed(), kFade + 2 * frames.longestGap() + 0.001);
   EXPECT_TRUE(old.expired()) << "the replaced screen is released after the fade";
   ASSERT_FALSE(next.expired());
   EXPECT_EQ(next.lock()->appeared, 1);
@@ -107,13 +111,13 @@ TEST_F(WindowHostTest, TheOldScreenFadesOutAsOnePicture) {
   show(std::make_shared<SquareScreen>());
   auto blue = std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF));
   gtktest::FrameTimes frames(GTK_WIDGET(host->window()));
-  window->transition(0.28, ui::kAnimationOptionTransitionCrossDissolve,
+  window->transition(kFade, ui::kAnimationOptionTransitionCrossDissolve,
                      [&] { window->setRootViewController(std::move(blue)); });
-  ASSERT_TRUE(frames.waitUntil(0.07, [&] { return !window->isTransitioning(); }));
+  ASSERT_TRUE(frames.waitUntil(kFade / 4, [&] { return !window->isTransitioning(); }));
   ASSERT_TRUE(window->isTransitioning()) << frames.longestGap() << " s between two frames";
   // Where the square covers the white, the white does not show through it.
   auto middle = picture().at(195, 400);
-  expectFadeShare(middle.blue, frames, 0.28);
+  expectFadeShare(middle.blue, frames, kFade);
   EXPECT_LT(middle.red, 0.03) << gtktest::describe(middle);
   EXPECT_LT(middle.green, 0.03) << gtktest::describe(middle);
   ASSERT_TRUE(gtktest::iterateUntil([&] { return !window->isTransitioning(); }, 3.0));
