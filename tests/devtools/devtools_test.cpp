@@ -67,6 +67,11 @@ TEST(AutomationScriptTest, RefusesUnknownCommandsAndMissingArgumentsNamingTheLin
   }
 }
 
+// How long a run of the app may take in all: only a run that would never end meets it (each
+// of a script's waits has its own limit, and a script on a machine where every core is busy
+// takes several times as long as on a quiet one).
+constexpr int kAppLimitSeconds = 120;
+
 // One run of the built app in a profile of its own.
 struct AppRun {
   int status = -1;
@@ -89,7 +94,8 @@ class AppTest : public testing::Test {
     // The app's timers run ten times faster, except in a test that measures them.
     std::ofstream(dir_ / "script.txt") << script << (realTimers_ ? "" : "time-scale 0.1\n");
     std::vector<std::string> args = {VERANTO_APP_BINARY, "--bundle",
-                                     (dir_ / "bundle.json").string(), "--quit-after", "30"};
+                                     (dir_ / "bundle.json").string(), "--quit-after",
+                                     std::to_string(kAppLimitSeconds)};
     if (!script.empty()) {
       args.push_back("--automation");
       args.push_back((dir_ / "script.txt").string());
@@ -521,9 +527,9 @@ TEST_F(AppTest, TheStoreLeavesTheOfflinePageByItselfWhenARouteArrives) {
                                        nullptr, nullptr, &app, nullptr, &out, nullptr, &error))
       << error->message;
   std::string seen;
-  // Reads the app's output until `line` (at most 30 s, the app's own limit).
+  // Reads the app's output until `line` (at most the app's own limit).
   auto waitFor = [&](const std::string& line) {
-    const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + kAppLimitSeconds * G_USEC_PER_SEC;
     while (seen.find(line + "\n") == std::string::npos) {
       const gint64 left = (deadline - g_get_monotonic_time()) / 1000;
       pollfd ready{out, POLLIN, 0};
