@@ -495,6 +495,10 @@ TEST_F(SoupHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
     s.Get("/to-https", [&](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("https://127.0.0.1:" + std::to_string(tlsPort) + "/arrived");
     });
+    // A chain that reaches https and then turns back to plain http.
+    s.Get("/via-https-to-http", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("https://127.0.0.1:" + std::to_string(tlsPort) + "/to-http");
+    });
   };
   LoopbackHttpServer secure([&](httplib::Server& s, Flag&) { redirects(s); }, std::move(tls));
   LoopbackHttpServer plain([&](httplib::Server& s, Flag&) {
@@ -514,9 +518,12 @@ TEST_F(SoupHttpClientTest, ARequestOverHttpsIsNeverRedirectedToPlainHttp) {
     bool arrives;
   };
   const Case cases[] = {
-      {"https", secure.port(), "/arrived", true},  {"https", secure.port(), "/to-https", true},
-      {"https", secure.port(), "/to-http", false}, {"http", plain.port(), "/to-http", true},
+      {"https", secure.port(), "/arrived", true},
+      {"https", secure.port(), "/to-https", true},
+      {"https", secure.port(), "/to-http", false},
+      {"http", plain.port(), "/to-http", true},
       {"http", plain.port(), "/to-https", true},
+      {"http", plain.port(), "/via-https-to-http", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scheme) + " " + c.path);

@@ -296,6 +296,8 @@ void Exchange::onSent(GObject* source, GAsyncResult* result, gpointer data) {
                                   self->status));
     }
     ++self->redirects;
+    // Once a hop is over https, the rest of the chain stays on it.
+    self->overHttps = self->overHttps || scheme == "https";
     g_uri_unref(self->uri);
     self->uri = target;
     // As browsers do: a 303, and a 301 or 302 after a POST, continue with GET.
