@@ -33,12 +33,12 @@ std::unique_ptr<WebViewPreload>& pending() {
 }
 }  // namespace
 
-void WebViewPreload::start(const Setup& setup) {
+std::shared_ptr<platform::WebViewEngine> WebViewPreload::start(const Setup& setup) {
   drop();
   auto& platform = platform::Platform::current();
-  if (!platform.makeWebView) return;
+  if (!platform.makeWebView) return nullptr;
   auto webView = platform.makeWebView();
-  if (!webView) return;
+  if (!webView) return nullptr;
   std::unique_ptr<WebViewPreload> preload(new WebViewPreload);
   preload->webView_ = webView;
   preload->startURL_ = setup.startURL;
@@ -59,6 +59,7 @@ void WebViewPreload::start(const Setup& setup) {
   webView->load(bridgeRequestFor(setup.startURL));
   preload->initialURL_ = webView->url();
   pending() = std::move(preload);
+  return webView;
 }
 
 std::unique_ptr<WebViewPreload> WebViewPreload::take() {

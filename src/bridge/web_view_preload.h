@@ -15,7 +15,7 @@ namespace veranto::bridge {
 // A web view made and loading its start page before the screen that shows it exists (the
 // store's, during the splash), so that the screen comes on with its page already drawn.
 //
-//   WebViewPreload::start({startURL, {pageScript}, {"nuvoNative"}});   // during the splash
+//   auto webView = WebViewPreload::start({startURL, {pageScript}, {"nuvoNative"}});
 //   auto preload = WebViewPreload::take();   // the screen's loadView: the web view is its own
 //   WebViewPreload::drop();                  // the splash led elsewhere
 //
@@ -38,8 +38,9 @@ class WebViewPreload {
   using Event = std::variant<std::optional<base::Url>, Message>;
 
   // Makes the web view (Platform::makeWebView) and loads `setup.startURL` in it; replaces
-  // an earlier preload. Nothing without a web view on this platform.
-  static void start(const Setup& setup);
+  // an earlier preload. Returns the web view, for the platform to let it draw before its
+  // screen shows it (Platform::expectWebView); none without a web view on this platform.
+  static std::shared_ptr<platform::WebViewEngine> start(const Setup& setup);
   // The preload, handed over once; none when there is none.
   static std::unique_ptr<WebViewPreload> take();
   // Lets the preload go without anything recorded.

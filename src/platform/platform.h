@@ -46,8 +46,12 @@ struct Platform {
   std::function<std::shared_ptr<WebViewEngine>()> makeWebView;
   // The app's word that the next screen shows a web view: the platform may start its web
   // engine early, and runs `prepare` (when given) on the main thread once makeWebView can
-  // make one. Unset on a platform with nothing to start early.
-  std::function<void(std::function<void()> prepare)> expectWebView;
+  // make one. The web view `prepare` returns, if any, was made ahead of the screen that
+  // will show it: the platform may let it draw out of sight until the next screen comes
+  // on (a screen that shows it takes it; otherwise it is let go then). Unset on a platform
+  // with nothing to start early.
+  using PrepareWebView = std::function<std::shared_ptr<WebViewEngine>()>;
+  std::function<void(PrepareWebView prepare)> expectWebView;
   // Diagnostics for developers (platform/debug_log.h); none: nothing is written.
   std::shared_ptr<DebugLog> debugLog;
 

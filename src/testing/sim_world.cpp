@@ -111,9 +111,14 @@ SimWorld::SimWorld() {
   platform_->makeWebView = [this]() -> std::shared_ptr<platform::WebViewEngine> {
     return webViews_->make();
   };
-  platform_->expectWebView = [this](std::function<void()> prepare) {
+  platform_->expectWebView = [this](platform::Platform::PrepareWebView prepare) {
     ++webViews_->expectations;
-    if (prepare) queue_->postDelayed(webViews_->readyDelay, std::move(prepare));
+    if (!prepare) return;
+    queue_->postDelayed(webViews_->readyDelay, [views = std::weak_ptr<SimWebViews>(webViews_),
+                                                prepare = std::move(prepare)] {
+      auto made = prepare();
+      if (auto strong = views.lock()) strong->madeAhead = made;
+    });
   };
   platform_->location = location_;
   platform_->camera = camera_;

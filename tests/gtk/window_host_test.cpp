@@ -1,6 +1,7 @@
 // The window on GTK: the first root at once, later roots cross-dissolved over the
 // requested duration, the old screen released when the fade is over.
 #include <cstdio>
+#include <utility>
 
 #include "backends/gtk/screenshot.h"
 #include "ui/layout.h"
@@ -136,6 +137,77 @@ TEST_F(WindowHostTest, ARootReplacedDuringAFadeEndsWithOnlyTheLastOneShown) {
   EXPECT_TRUE(middle.expired());
   EXPECT_EQ(last->appeared, 1);
   EXPECT_EQ(host->pageCount(), 1);
+}
+
+// A widget staged beneath the root: a red drawing area beside a button, as big as it likes.
+struct Staged {
+  Staged() {
+    box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_vexpand(area, TRUE);
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(area),
+        [](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+          ++static_cast<Staged*>(data)->draws;
+          cairo_set_source_rgb(cr, 1, 0, 0);
+          cairo_paint(cr);
+        },
+        this, nullptr);
+    gtk_box_append(GTK_BOX(box), area);
+    button = gtk_button_new_with_label("Beneath");
+    gtk_box_append(GTK_BOX(box), button);
+    gtk_widget_set_size_request(box, 2000, 2000);
+    g_object_add_weak_pointer(G_OBJECT(box), reinterpret_cast<gpointer*>(&box));
+  }
+  ~Staged() {
+    if (box != nullptr)
+      g_object_remove_weak_pointer(G_OBJECT(box), reinterpret_cast<gpointer*>(&box));
+  }
+  GtkWidget* box = nullptr;  // null once it is gone
+  GtkWidget* button = nullptr;
+  int draws = 0;
+};
+
+// It draws, at the screen's size, but only the root is seen, focused, hit or measured; the
+// next root that does not show it lets it go.
+TEST_F(WindowHostTest, AStagedWidgetDrawsUnseenBeneathTheRootUntilTheNextRootComesOn) {
+  show(std::make_shared<ColourScreen>(base::Color::fromHex(0x00FF00)));
+  GtkWidget* overlay = GTK_WIDGET(host->overlay());
+  int minWidth = 0, minHeight = 0;
+  gtk_widget_measure(overlay, GTK_ORIENTATION_HORIZONTAL, -1, &minWidth, nullptr, nullptr, nullptr);
+  gtk_widget_measure(overlay, GTK_ORIENTATION_VERTICAL, -1, &minHeight, nullptr, nullptr, nullptr);
+
+  Staged staged;
+  host->stageBeneath(staged.box);
+  EXPECT_EQ(host->stagedWidget(), staged.box);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return staged.draws > 0; }, 5.0));
+  EXPECT_TRUE(gtk_widget_get_mapped(staged.box));
+  EXPECT_EQ(gtk_widget_get_width(staged.box), gtk_widget_get_width(overlay));
+  EXPECT_EQ(gtk_widget_get_height(staged.box), gtk_widget_get_height(overlay));
+  int width = 0, height = 0;
+  gtk_widget_measure(overlay, GTK_ORIENTATION_HORIZONTAL, -1, &width, nullptr, nullptr, nullptr);
+  gtk_widget_measure(overlay, GTK_ORIENTATION_VERTICAL, -1, &height, nullptr, nullptr, nullptr);
+  EXPECT_EQ(width, minWidth);
+  EXPECT_EQ(height, minHeight);
+
+  gtktest::nextFrame(GTK_WIDGET(host->window()));
+  auto shown = picture();
+  for (auto [x, y] : {std::pair{5, 5}, {195, 400}, {385, 5}, {5, 835}, {385, 835}}) {
+    EXPECT_TRUE(gtktest::near(shown.at(x, y), base::Color::fromHex(0x00FF00)))
+        << x << "," << y << ": " << gtktest::describe(shown.at(x, y));
+  }
+  for (int i = 0; i < 4; ++i) {
+    gtk_widget_child_focus(GTK_WIDGET(host->window()), GTK_DIR_TAB_FORWARD);
+    GtkWidget* focus = gtk_window_get_focus(host->window());
+    EXPECT_FALSE(focus != nullptr && gtk_widget_is_ancestor(focus, staged.box));
+  }
+  GtkWidget* picked = gtk_widget_pick(GTK_WIDGET(host->window()), 195, 400, GTK_PICK_DEFAULT);
+  EXPECT_FALSE(picked != nullptr &&
+               (picked == staged.box || gtk_widget_is_ancestor(picked, staged.box)));
+
+  window->setRootViewController(std::make_shared<ColourScreen>(base::Color::fromHex(0x0000FF)));
+  EXPECT_EQ(host->stagedWidget(), nullptr);
+  EXPECT_EQ(staged.box, nullptr) << "the staged widget outlived the root change";
 }
 
 TEST_F(WindowHostTest, AScreenshotIsAPngOfTheWindow) {

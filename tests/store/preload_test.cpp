@@ -83,6 +83,9 @@ TEST_P(PreloadTest, TheStartPageLoadsDuringTheSplashOnlyWhenPreloadedAndTheStore
     EXPECT_EQ(loads(), std::vector<std::string>{kHome});
     EXPECT_EQ(page().shownPage()->string(), kHome) << "drawn before the fade starts";
     EXPECT_TRUE(page().content()->userScripts().size() == 1u) << "from its first document on";
+    // The platform has it, to let it draw before its screen shows it.
+    EXPECT_EQ(world.webViews().madeAhead.lock().get(),
+              static_cast<platform::WebViewEngine*>(&page()));
   }
   // Nothing of the store's rules before its screen exists.
   EXPECT_FALSE(storeLoaded());
@@ -234,6 +237,7 @@ TEST(PreloadDropTest, APreparationAfterTheHandOverPreloadsNothing) {
   ASSERT_NE(std::dynamic_pointer_cast<StoreViewController>(world.root()), nullptr);
   EXPECT_EQ(world.webViews().all().size(), 1u);
   EXPECT_FALSE(bridge::WebViewPreload::isPending());
+  EXPECT_TRUE(world.webViews().madeAhead.expired()) << "the platform was handed a web view";
   EXPECT_EQ(world.lastWebView()->loadRequests().size(), 1u);
 }
 

@@ -4,24 +4,15 @@
 // zoom it was left at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/screens/store_view_controller.h"
-#include "backends/posix/file_key_value_store.h"
-#include "main/desktop/desktop_app.h"
-#include "ui/window.h"
-#include "webkit_test_support.h"
+#include "desktop_run.h"
 // Last: Xlib's macros (None, Status) would clash with the headers above.
 #include <gdk/x11/gdkx.h>
 
 namespace veranto {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool xdotool(const std::vector<std::string>& args) {
   std::vector<char*> argv{const_cast<char*>("xdotool")};
@@ -55,76 +46,9 @@ bool key(GtkWindow* window, const std::string& keys) {
   return !windowId(window).empty() && xdotool({"key", keys});
 }
 
-class DesktopKeysTest : public ::testing::Test {
+class DesktopKeysTest : public test::DesktopRunTest {
  protected:
-  DesktopKeysTest() {
-    // A returning user's flags: the store comes right after the splash.
-    const fs::path config = posix::FileKeyValueStore::defaultFolder();
-    fs::create_directories(config);
-    std::ofstream(config / "defaults.json")
-        << R"({"consent_given":true,"permissions_done":true,"store_loaded":true})";
-    std::ofstream(bundle) << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
-                          << R"("StoreHost":"127.0.0.1","StoreScheme":"http","StorePort":)"
-                          << server.port() << "}";
-    server.page("/", "<title>home</title><p>the store</p>");
-  }
-  ~DesktopKeysTest() override {
-    fs::remove(bundle);
-    fs::remove(statePath);
-  }
-
-  // Runs the app until `step` has returned true (polled on its loop), then quits it.
-  void runApp(const std::function<bool(gtk::DesktopApp&)>& step) {
-    gtk::DesktopApp app;
-    app.setWindowStatePath(statePath);
-    // The splash hands over to the store in a tenth of its 2.5 s.
-    app.setTimeScale(0.1);
-    struct Run {
-      gtk::DesktopApp* app;
-      const std::function<bool(gtk::DesktopApp&)>* step;
-      guint poll = 0;
-    } run{&app, &step};
-    g_signal_connect_after(app.application(), "activate",
-                           G_CALLBACK(+[](GApplication*, gpointer data) {
-                             auto* run = static_cast<Run*>(data);
-                             run->poll = g_timeout_add(
-                                 50,
-                                 [](gpointer data) -> gboolean {
-                                   auto* run = static_cast<Run*>(data);
-                                   if (!(*run->step)(*run->app)) return G_SOURCE_CONTINUE;
-                                   run->poll = 0;
-                                   g_application_quit(G_APPLICATION(run->app->application()));
-                                   return G_SOURCE_REMOVE;
-                                 },
-                                 data);
-                           }),
-                           &run);
-    const std::string bundleArg = bundle.string();
-    std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--bundle"),
-                            const_cast<char*>(bundleArg.c_str()), const_cast<char*>("--quit-after"),
-                            const_cast<char*>("40")};
-    EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
-    // A run ended by --quit-after leaves the poll behind, pointing at this frame.
-    if (run.poll != 0) g_source_remove(run.poll);
-  }
-
-  // The store screen once its page has loaded, or null.
-  static std::shared_ptr<app::StoreViewController> loadedStore(gtk::DesktopApp& app) {
-    const auto& scene = app.sceneDelegate();
-    auto store = scene && scene->window ? std::dynamic_pointer_cast<app::StoreViewController>(
-                                              scene->window->rootViewController())
-                                        : nullptr;
-    if (!store || !store->webView() || scene->window->isTransitioning()) return nullptr;
-    return test::evaluateText(*store->webView(), "document.readyState") == "complete" ? store
-                                                                                      : nullptr;
-  }
-  static GtkWindow* window(gtk::DesktopApp& app) {
-    return gtk_application_get_active_window(app.application());
-  }
-
-  test::PageServer server;
-  fs::path bundle = fs::path(test::temporaryHome()) / "keys-bundle.json";
-  fs::path statePath = fs::path(test::temporaryHome()) / "keys-state.ini";
+  DesktopKeysTest() { server.page("/", "<title>home</title><p>the store</p>"); }
 };
 
 TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTime) {

@@ -88,10 +88,10 @@ bool StoreViewController::acceptsOpenedURL(const base::Url& url) const {
   return isOpenableStoreURL(url);
 }
 
-void StoreViewController::preload() {
+std::shared_ptr<platform::WebViewEngine> StoreViewController::preload() {
   auto start = storeStartURL();
-  if (!start) return;
-  bridge::WebViewPreload::start({*start, {pageSideScript()}, {kMessageHandlerName}});
+  if (!start) return nullptr;
+  return bridge::WebViewPreload::start({*start, {pageSideScript()}, {kMessageHandlerName}});
 }
 
 void StoreViewController::viewDidLoad() {

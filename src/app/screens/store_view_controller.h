@@ -49,8 +49,9 @@ class StoreViewController : public bridge::BridgeViewController,
   bool acceptsOpenedURL(const base::Url& url) const override;
 
   // Loads the start page, with the page scripts in place, into a web view that the next
-  // store screen adopts (bridge::WebViewPreload): its page is drawn when it comes on.
-  static void preload();
+  // store screen adopts (bridge::WebViewPreload), and returns that web view: drawn while
+  // the splash shows, its page is on screen when the store comes on.
+  static std::shared_ptr<platform::WebViewEngine> preload();
 
   // Each change of the web view's URL, with the URL it has now.
   void handleURLChange(const std::optional<base::Url>& url);

@@ -101,9 +101,10 @@ void AppRouter::splashAppeared() {
   splashWaiting_ = true;
   const auto& expect = platform::Platform::current().expectWebView;
   if (!expect || afterSplashDestination() != Destination::store) return;
-  expect([] {
+  expect([]() -> std::shared_ptr<platform::WebViewEngine> {
     // Too late once the splash has handed over (or the app has started anew).
-    if (AppRouter::shared().splashWaiting_) StoreViewController::preload();
+    if (!AppRouter::shared().splashWaiting_) return nullptr;
+    return StoreViewController::preload();
   });
 }
 

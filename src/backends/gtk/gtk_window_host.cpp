@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "backends/gtk/css.h"
 #include "backends/gtk/renderer.h"
@@ -155,6 +156,8 @@ void GtkWindowHost::showRoot(const std::shared_ptr<ui::ViewController>& root, do
   GtkWidget* page =
       root ? Renderer::makePage(root->view()) : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   markUnnamedContainer(GTK_ACCESSIBLE(gtk_stack_add_child(stack_, page)));
+  // The new page has taken the staged widget if it shows it; nothing else will.
+  clearBackstage();
 
   const guint ms = duration > 0 ? static_cast<guint>(std::lround(duration * 1000)) : 0;
   if (ms == 0 || old == nullptr) {
@@ -224,6 +227,52 @@ void GtkWindowHost::finish(Transition* transition) {
   // they leave free inside the heap go back to the system (about half a millisecond).
   malloc_trim(0);
 #endif
+}
+
+// --- the backstage ----------------------------------------------------------------------
+
+namespace {
+// The backstage asks for no room of its own and gives its child all of its own, as the
+// renderer gives a view its frame whatever the widget's minimum.
+void measureNothing(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int*, int*) {
+  *minimum = 0;
+  *natural = 0;
+}
+void fillWithChild(GtkWidget* widget, int width, int height, int baseline) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child))
+    gtk_widget_allocate(child, width, height, baseline, nullptr);
+}
+}  // namespace
+
+void GtkWindowHost::stageBeneath(GtkWidget* widget) {
+  clearBackstage();
+  if (widget == nullptr || gtk_widget_get_parent(widget) != nullptr) return;
+  // A layer of the overlay that neither sizes the window nor lies above anything: the
+  // overlay draws its children in order, and this one comes first. Its one child fills
+  // it, as a root's page fills the stack.
+  backstage_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_layout_manager(backstage_,
+                                gtk_custom_layout_new(nullptr, measureNothing, fillWithChild));
+  gtk_widget_set_can_focus(backstage_, FALSE);  // nor anything inside it
+  gtk_widget_set_can_target(backstage_, FALSE);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(backstage_), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+  gtk_overlay_add_overlay(overlay_, backstage_);
+  gtk_overlay_set_measure_overlay(overlay_, backstage_, FALSE);
+  gtk_widget_insert_after(backstage_, GTK_WIDGET(overlay_), nullptr);
+  gtk_box_append(GTK_BOX(backstage_), widget);
+}
+
+GtkWidget* GtkWindowHost::stagedWidget() const {
+  return backstage_ != nullptr ? gtk_widget_get_first_child(backstage_) : nullptr;
+}
+
+void GtkWindowHost::clearBackstage() {
+  if (backstage_ == nullptr) return;
+  GtkWidget* backstage = std::exchange(backstage_, nullptr);
+  if (GtkWidget* staged = gtk_widget_get_first_child(backstage))
+    gtk_box_remove(GTK_BOX(backstage), staged);
+  gtk_overlay_remove_overlay(overlay_, backstage);
 }
 
 // --- presented controllers --------------------------------------------------------------

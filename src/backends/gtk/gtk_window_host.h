@@ -15,7 +15,8 @@ namespace veranto::gtk {
 // cross-fades between them; presented controllers (alerts) are modal layers of an overlay
 // above the stack:
 //
-//   window ── overlay ── stack ── a page per root screen (the old one leaves after the fade)
+//   window ── overlay ── backstage ── a widget drawing beneath the root (see stageBeneath)
+//                    ├── stack ── a page per root screen (the old one leaves after the fade)
 //                    └── a layer per presented alert (input to the screen beneath blocked)
 //
 // Input the window turns into the view layer's gestures: a drag from the left edge is the
@@ -54,6 +55,17 @@ class GtkWindowHost final : public ui::WindowHost,
   // Pages still in the stack: the current one, plus those fading out.
   int pageCount() const;
   bool isTransitioning() const { return !transitions_.empty(); }
+  // Lets `widget` draw out of sight until the next root comes on: the web view of the next
+  // screen, loading its page while the current one (the splash) shows, so that it has
+  // painted by then. It is realised, mapped and allocated at a root screen's size beneath
+  // the stack, whose page covers it, and it is never focused, targeted or shown to
+  // assistive technology. The next root's page takes it over when that screen shows it;
+  // otherwise it is let go once that root is in place. Replaces an earlier one; a widget
+  // that has a parent already is not taken.
+  void stageBeneath(GtkWidget* widget);
+  // The widget waiting beneath the root, or null.
+  GtkWidget* stagedWidget() const;
+
   // Layers of presented controllers, bottom first.
   int layerCount() const { return static_cast<int>(layers_.size()); }
   GtkWidget* topLayer() const { return layers_.empty() ? nullptr : layers_.back().widget; }
@@ -80,6 +92,7 @@ class GtkWindowHost final : public ui::WindowHost,
   void finish(Transition* transition);
   void finishAll();
   void updateModality();
+  void clearBackstage();
   std::shared_ptr<ui::ScreenEdgePanGestureRecognizer> edgeRecognizer() const;
   bool handleAlertKey(guint key);
   void addController(GtkEventController* controller);
@@ -89,6 +102,7 @@ class GtkWindowHost final : public ui::WindowHost,
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
   GtkStack* stack_ = nullptr;
+  GtkWidget* backstage_ = nullptr;  // while a widget is staged; the overlay's
   gulong transitionHandler_ = 0;
   std::vector<std::unique_ptr<Transition>> transitions_;
   std::vector<Layer> layers_;

@@ -22,12 +22,9 @@ std::string webViewModuleDirectory() {
 }
 
 namespace {
-using Entry = void (*)();
 using Init = void (*)(platform::Platform*);
 GModule* module = nullptr;  // kept for the life of the process
 Init init = nullptr;
-Entry prewarmEntry = nullptr;
-Entry dropPrewarmEntry = nullptr;
 GThread* opener = nullptr;  // a background open not yet joined
 
 // The module file opened, or why it could not be (the loader's own words).
@@ -56,12 +53,6 @@ Opened openModuleFile() {
   opened.module = file;
   opened.init = reinterpret_cast<Init>(symbol);
   return opened;
-}
-
-Entry optionalEntry(GModule* opened, const char* name) {
-  gpointer symbol = nullptr;
-  if (!g_module_symbol(opened, name, &symbol)) return nullptr;
-  return reinterpret_cast<Entry>(symbol);
 }
 
 // Without the module the store screen has no web view: the one message a user may need to
@@ -115,19 +106,8 @@ bool loadWebViewModule(platform::Platform& platform) {
       init = file.init;
     }
   }
-  if (prewarmEntry == nullptr) prewarmEntry = optionalEntry(module, kWebViewModulePrewarm);
-  if (dropPrewarmEntry == nullptr)
-    dropPrewarmEntry = optionalEntry(module, kWebViewModuleDropPrewarm);
   init(&platform);
   return true;
-}
-
-void prewarmWebViewModule() {
-  if (prewarmEntry != nullptr) prewarmEntry();
-}
-
-void dropWebViewModulePrewarm() {
-  if (dropPrewarmEntry != nullptr) dropPrewarmEntry();
 }
 
 }  // namespace veranto::gtk

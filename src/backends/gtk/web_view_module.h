@@ -17,18 +17,6 @@ namespace veranto::gtk {
 inline constexpr const char* kWebViewModuleFile = "libveranto_webkit.so";
 inline constexpr const char* kWebViewModuleInit = "veranto_webkit_module_init";
 
-// Optional entries of the module, for a store screen that comes on fast after the splash:
-//
-//   extern "C" void veranto_webkit_module_prewarm();       // start the web engine's processes
-//   extern "C" void veranto_webkit_module_drop_prewarm();  // let them go unless a view uses them
-//
-// prewarm() makes a hidden web view on what the next web view will use (context, session,
-// settings) loading about:blank; the next web view made is related to it, reusing its web
-// process, and the hidden view goes as soon as that view exists. drop_prewarm() lets the
-// hidden view go now. A module without them simply starts its processes with its first view.
-inline constexpr const char* kWebViewModulePrewarm = "veranto_webkit_module_prewarm";
-inline constexpr const char* kWebViewModuleDropPrewarm = "veranto_webkit_module_drop_prewarm";
-
 // $VERANTO_MODULE_DIR when set (a build tree keeps both modules in <build>/lib/veranto),
 // else the installed folder, <libdir>/veranto.
 std::string webViewModuleDirectory();
@@ -44,9 +32,5 @@ bool loadWebViewModule(platform::Platform& platform);
 void openWebViewModuleInBackground();
 // Waits for a background open still at work (at shutdown: no thread outlives the app).
 void waitForWebViewModule();
-
-// The module's prewarm entries; nothing when the module is not loaded or lacks them.
-void prewarmWebViewModule();
-void dropWebViewModulePrewarm();
 
 }  // namespace veranto::gtk

@@ -269,6 +269,9 @@ class SimWebViews {
   // what it was given (virtual seconds; 0: on a later turn).
   int expectations = 0;
   double readyDelay = 0;
+  // The web view the app's preparation returned: made ahead of its screen. Held weakly,
+  // as a platform must not keep it alive past the screen that lets it go.
+  std::weak_ptr<platform::WebViewEngine> madeAhead;
 
  private:
   std::shared_ptr<base::MainQueue> queue_;

@@ -79,9 +79,4 @@ extern "C" {
 // sets platform->makeWebView and points the module at `platform`.
 using VerantoWebKitModuleInit = void (*)(veranto::platform::Platform* platform);
 void veranto_webkit_module_init(veranto::platform::Platform* platform);
-// Optional entries the app looks up as well: start the web engine's processes for the next
-// web view now (WebKitModuleImpl::prewarm), and let them go again (dropPrewarm). Nothing
-// before the first init.
-void veranto_webkit_module_prewarm();
-void veranto_webkit_module_drop_prewarm();
 }

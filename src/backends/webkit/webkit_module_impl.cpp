@@ -64,25 +64,4 @@ std::shared_ptr<WebKitWebViewEngine> WebKitModuleImpl::makeEngine() {
   return WebKitWebViewEngine::make(shared_);
 }
 
-void WebKitModuleImpl::prewarm() {
-  if (shared_->warmView) return;
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,                 //
-                                        "user-content-manager", manager,      //
-                                        "web-context", shared_->context,      //
-                                        "network-session", shared_->session,  //
-                                        "settings", shared_->settings, nullptr));
-  shared_->warmView = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
-  shared_->warmManager = manager;
-  webkit_web_view_load_uri(shared_->warmView, "about:blank");
-}
-
-void WebKitModuleImpl::dropPrewarm() {
-  shared_->dropWarmView();
-}
-
-bool WebKitModuleImpl::isPrewarmed() const {
-  return shared_->warmView != nullptr;
-}
-
 }  // namespace veranto::webkit

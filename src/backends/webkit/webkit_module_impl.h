@@ -19,15 +19,6 @@ class WebKitModuleImpl final : public WebKitModule {
 
   std::shared_ptr<platform::WebViewEngine> makeWebView() override;
   std::shared_ptr<WebKitWebViewEngine> makeEngine();
-
-  // Starts the web and network processes now, for a web view that is about to be needed: a
-  // hidden view loading about:blank on the shared context, session and settings. The next
-  // view made shares its web process (and the user content manager made for it), and the
-  // hidden view goes as soon as that view exists. Nothing when one is already waiting.
-  void prewarm();
-  // Lets the hidden view go (its web process ends unless a view uses it).
-  void dropPrewarm();
-  bool isPrewarmed() const;
   const std::shared_ptr<WebKitShared>& shared() const { return shared_; }
 
  private:

@@ -180,15 +180,7 @@ void WebKitShared::routeDownloads() {
   g_signal_connect(session, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
 }
 
-void WebKitShared::dropWarmView() {
-  if (warmView) g_object_unref(warmView);
-  if (warmManager) g_object_unref(warmManager);
-  warmView = nullptr;
-  warmManager = nullptr;
-}
-
 WebKitShared::~WebKitShared() {
-  dropWarmView();
   if (settings) g_object_unref(settings);
   if (session) {
     g_signal_handlers_disconnect_by_func(session, reinterpret_cast<gpointer>(onDownloadStarted),
@@ -212,25 +204,12 @@ std::shared_ptr<WebKitWebViewEngine> WebKitWebViewEngine::make(
 
 WebKitWebViewEngine::WebKitWebViewEngine(Passkey, std::shared_ptr<WebKitShared> shared)
     : shared_(std::move(shared)) {
-  GObject* view = nullptr;
-  WebKitUserContentManager* manager = nullptr;
-  if (shared_->warmView) {
-    // Related to the warm view: the web process it started serves this view too (its web
-    // context and network session are the shared ones), and the warm view can go.
-    manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(shared_->warmManager));
-    view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
-                                 "related-view", shared_->warmView,  //
-                                 "user-content-manager", manager,    //
-                                 "settings", shared_->settings, nullptr));
-    shared_->dropWarmView();
-  } else {
-    manager = webkit_user_content_manager_new();
-    view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,                 //
-                                 "user-content-manager", manager,      //
-                                 "web-context", shared_->context,      //
-                                 "network-session", shared_->session,  //
-                                 "settings", shared_->settings, nullptr));
-  }
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW,                 //
+                                        "user-content-manager", manager,      //
+                                        "web-context", shared_->context,      //
+                                        "network-session", shared_->session,  //
+                                        "settings", shared_->settings, nullptr));
   webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
   g_object_set_data(G_OBJECT(webView_), kEngineKey, this);
   content_ = std::make_shared<WebKitUserContentController>(manager);
@@ -248,6 +227,8 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
 }
 
 void WebKitWebViewEngine::connectSignals() {
+  g_signal_connect(webView_, "unrealize", G_CALLBACK(onUnrealize), this);
+  g_signal_connect_after(webView_, "map", G_CALLBACK(onMapped), this);
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(onNotifyURI), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -549,6 +530,23 @@ std::shared_ptr<platform::UserContentController> WebKitWebViewEngine::userConten
 }
 
 // --- Appearance ---
+
+void WebKitWebViewEngine::onUnrealize(GtkWidget*, gpointer self) {
+  static_cast<WebKitWebViewEngine*>(self)->unrealizedSinceMap_ = true;
+}
+
+// A web view unrealised on its way to another parent shows nothing there until its page
+// draws again, which a still page does not: another background colour for a moment has
+// the web process paint the page anew, without laying it out again.
+void WebKitWebViewEngine::onMapped(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  if (!std::exchange(self->unrealizedSinceMap_, false)) return;
+  GdkRGBA other{};
+  webkit_web_view_get_background_color(self->webView_, &other);
+  other.red = other.red > 0.5f ? 0.0f : 1.0f;
+  webkit_web_view_set_background_color(self->webView_, &other);
+  self->applyBackground();
+}
 
 void WebKitWebViewEngine::applyBackground() {
   GdkRGBA rgba{static_cast<float>(background_.red), static_cast<float>(background_.green),

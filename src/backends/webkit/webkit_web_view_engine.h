@@ -22,13 +22,6 @@ struct WebKitShared {
   WebKitNetworkSession* session = nullptr;
   WebKitSettings* settings = nullptr;
   WebKitModuleOptions options;
-  // A hidden web view loading about:blank, made so that the web process is running before
-  // the next view is needed (WebKitModuleImpl::prewarm), and the user content manager that
-  // next view takes over. The next view is made related to it, sharing its web process,
-  // and the hidden view goes as soon as that view exists.
-  WebKitWebView* warmView = nullptr;
-  WebKitUserContentManager* warmManager = nullptr;
-  void dropWarmView();
   // Hands each download of the session to the engine of its web view; one without an
   // engine (or without a view) is refused.
   void routeDownloads();
@@ -134,6 +127,8 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
                                       gpointer self);
   static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*,
                                 gpointer self);
+  static void onUnrealize(GtkWidget*, gpointer self);
+  static void onMapped(GtkWidget*, gpointer self);
   static gboolean onLoadTimeout(gpointer self);
   static gboolean onDeliverEvents(gpointer self);
 
@@ -149,6 +144,9 @@ class WebKitWebViewEngine final : public platform::WebViewEngine,
 
   base::Color background_ = base::Color::white();
   bool opaque_ = true;
+  // Unrealised since its last map: moved to another parent (the store's web view, made
+  // during the splash, when the store screen shows it).
+  bool unrealizedSinceMap_ = false;
 
   platform::ObserverList<> urlObservers_;
   platform::ObserverList<const platform::LoadFailure&> failureObservers_;

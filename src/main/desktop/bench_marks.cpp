@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +33,10 @@ struct Marks {
   bool handedOver = false;
   bool contentHandler = false;
   double splashShownMs = -1;
+  double contentMs = -1;     // the page reported its first content
+  double storeFrameMs = -1;  // the first frame with the store screen on
+  bool storeFrameAwaited = false;
+  bool contentMarked = false;
 };
 
 Marks marks;
@@ -41,18 +46,36 @@ void mark(const std::string& name, double atMs) {
   std::fflush(stdout);
 }
 
+// The content is on screen once the page has painted it and the store screen shows.
+void markStoreContent() {
+  if (marks.contentMarked || marks.contentMs < 0 || marks.storeFrameMs < 0) return;
+  marks.contentMarked = true;
+  mark("store-content", std::max(marks.contentMs, marks.storeFrameMs));
+}
+
 class ContentMark final : public platform::ScriptMessageHandler {
  public:
   void didReceiveScriptMessage(platform::UserContentController&,
                                const platform::ScriptMessage&) override {
-    if (seen_) return;
-    seen_ = true;
-    mark("store-content", nowMs());
+    if (marks.contentMs >= 0) return;
+    marks.contentMs = nowMs();
+    markStoreContent();
   }
-
- private:
-  bool seen_ = false;
 };
+
+void listenForContent(platform::WebViewEngine& webView) {
+  if (marks.contentHandler) return;
+  if (auto content = webView.userContentController()) {
+    marks.contentHandler =
+        content->addScriptMessageHandler(std::make_shared<ContentMark>(), "verantoBenchContent");
+  }
+}
+
+void onStoreFrame(GdkFrameClock* clock, gpointer) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(onStoreFrame), nullptr);
+  marks.storeFrameMs = nowMs();
+  markStoreContent();
+}
 
 std::shared_ptr<ui::Window> appWindow() {
   const auto& scene = marks.app->sceneDelegate();
@@ -80,10 +103,13 @@ void onVisibleChild(GObject*, GParamSpec*, gpointer) {
   }
   mark("screen-" + name, at);
   auto bridge = std::dynamic_pointer_cast<bridge::BridgeViewController>(root);
-  if (!marks.contentHandler && bridge && bridge->webView()) {
-    if (auto content = bridge->webView()->userContentController()) {
-      marks.contentHandler =
-          content->addScriptMessageHandler(std::make_shared<ContentMark>(), "verantoBenchContent");
+  if (bridge && bridge->webView() && !marks.storeFrameAwaited) {
+    marks.storeFrameAwaited = true;
+    listenForContent(*bridge->webView());
+    auto* host = dynamic_cast<gtk::GtkWindowHost*>(window->host());
+    if (GdkFrameClock* clock =
+            host ? gtk_widget_get_frame_clock(GTK_WIDGET(host->window())) : nullptr) {
+      g_signal_connect(clock, "after-paint", G_CALLBACK(onStoreFrame), nullptr);
     }
   }
 }
@@ -114,6 +140,8 @@ void installBenchMarks(gtk::DesktopApp& app) {
   if (origin == nullptr || *origin == '\0') return;
   marks.originMs = std::strtod(origin, nullptr) / 1e6;
   marks.app = &app;
+  // A page loading beneath the splash reports its content before the store comes on.
+  app.onWebViewStaged = listenForContent;
   g_signal_connect(app.application(), "window-added", G_CALLBACK(onWindowAdded), nullptr);
 }
 

@@ -7,8 +7,10 @@
 //   first-frame        the window's first frame is painted (the splash screen)
 //   splash-handover    when the splash hands over: it appeared + its 2.5 s
 //   screen-NAME        the window starts showing the screen NAME (the cross-fade begins)
-//   store-content      the storefront page's first content is painted, as the demo store's
-//                      pages report it to the message handler "verantoBenchContent"
+//   store-content      the storefront page's first content is on screen: painted, as the
+//                      demo store's pages report it to the message handler
+//                      "verantoBenchContent", and the store screen on (for a page painted
+//                      beneath the splash, the first frame after the store came on)
 //
 // Nothing here runs (no handler, no signal) without VERANTO_BENCH_T0.
 

@@ -18,6 +18,7 @@
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
 #include "backends/gtk/http_client_module.h"
+#include "backends/gtk/native_widget.h"
 #include "backends/gtk/page_zoom.h"
 #include "backends/gtk/screenshot.h"
 #include "backends/gtk/session_bus.h"
@@ -373,7 +374,7 @@ void DesktopApp::onStartup(GApplication* application, gpointer data) {
   std::optional<std::string> bundleProblem;
   self->platform_ = makeDesktopPlatform(options, &bundleProblem);
   // The router's word, as the splash comes on, that the store follows it.
-  self->platform_->expectWebView = [self](std::function<void()> prepare) {
+  self->platform_->expectWebView = [self](platform::Platform::PrepareWebView prepare) {
     self->expectWebView(std::move(prepare));
   };
   // A web view asked for before the web engine started starts it; the module's own
@@ -509,10 +510,10 @@ std::shared_ptr<platform::WebViewEngine> DesktopApp::makeWebViewOnDemand() {
   return webView;
 }
 
-// Only when the router says the store follows the splash: a hidden view made for nothing
-// would leave WebKit's display-refresh thread behind, which WebKit ends 30 s after its last
+// Only when the router says the store follows the splash: a view made for nothing would
+// leave WebKit's display-refresh thread behind, which WebKit ends 30 s after its last
 // frame, waking an idle screen's main thread.
-void DesktopApp::expectWebView(std::function<void()> prepare) {
+void DesktopApp::expectWebView(platform::Platform::PrepareWebView prepare) {
   if (laterRootShown_) return;
   webViewExpected_ = true;
   if (prepare) prepareWebView_ = std::move(prepare);
@@ -526,16 +527,27 @@ void DesktopApp::startWebEngine() {
   // the splash is on screen, instead of when the store screen makes its view.
   if (!webEngineStarted_) {
     webEngineStarted_ = true;
-    // A preload's own view starts the web process: a hidden one beside it would stay.
-    if (!prepareWebView_) prewarmWebViewModule();
     // The store screen checks for updates as it comes on: the HTTP client loads now, on a
     // thread of its own. Other screens load it with their first request, if any.
     if (auto* http = desktopHttpClient(*platform_)) http->preload();
   }
   if (auto prepare = std::move(prepareWebView_)) {
     prepareWebView_ = nullptr;
-    prepare();
+    stageWebView(prepare());
   }
+}
+
+// The store's web view, made during the splash, paints its page beneath it: WebKit runs
+// no animation frame for a view that is not mapped, so the cross-fade would otherwise go
+// into an empty view.
+void DesktopApp::stageWebView(const std::shared_ptr<platform::WebViewEngine>& webView) {
+  auto* native = dynamic_cast<NativeWidget*>(webView.get());
+  const auto hosts = scene_ ? scene_->hosts() : std::vector<std::shared_ptr<GtkWindowHost>>{};
+  if (native == nullptr || hosts.empty()) return;
+  // At the zoom the store screen gives it, so that the page is not laid out again then.
+  webView->setPageZoom(windowState_.zoom);
+  hosts.front()->stageBeneath(native->widget());
+  if (onWebViewStaged) onWebViewStaged(*webView);
 }
 
 void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {
@@ -544,11 +556,9 @@ void DesktopApp::onVisibleRoot(GObject* stack, GParamSpec*, gpointer data) {
   if (page == nullptr) return;
   if (self->firstPage_ == nullptr) {
     self->firstPage_ = page;
-  } else if (page != self->firstPage_ && !self->laterRootShown_) {
-    // Any screen after the splash: the store's web view exists by now, or the screen has
-    // none, so no helper web process stays alive for it.
+  } else if (page != self->firstPage_) {
+    // Any screen after the splash: a web view asked for now is the screen's own.
     self->laterRootShown_ = true;
-    dropWebViewModulePrewarm();
   }
   // A new store screen takes the zoom the user chose; the page keys follow the screen.
   self->applyZoom();
@@ -623,7 +633,6 @@ void DesktopApp::onShutdown(GApplication*, gpointer data) {
     g_signal_handlers_disconnect_by_data(host->window(), self);
     g_signal_handlers_disconnect_by_data(host->stack(), self);
   }
-  dropWebViewModulePrewarm();
   waitForWebViewModule();
   // Screens and singletons go while the platform they use still exists.
   self->sceneDelegate_.reset();

@@ -65,6 +65,9 @@ class DesktopApp {
   GMenuModel* primaryMenu() const { return primaryMenu_; }
   // The connected scene's delegate (null before the first activation).
   const std::shared_ptr<app::SceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
+  // Called with the web view made during the splash for the screen after it, once it
+  // paints beneath the splash (the bench's marks listen to its page from then on).
+  std::function<void(platform::WebViewEngine&)> onWebViewStaged;
 
   // Before GTK starts: a dark theme from the environment ($GTK_THEME "NAME:dark") would
   // override the light look, so it becomes the theme's light variant. Only the value
@@ -95,11 +98,12 @@ class DesktopApp {
   void rootShown(GtkWindowHost& host, const std::shared_ptr<ui::ViewController>& root);
   void applicationBecameActive();
   void afterFirstFrame();
-  void expectWebView(std::function<void()> prepare);
+  void expectWebView(platform::Platform::PrepareWebView prepare);
   void startWebEngine();
   // Loads the web view module the first time (false when it is missing or unusable).
   bool loadWebViewModuleOnce();
   std::shared_ptr<platform::WebViewEngine> makeWebViewOnDemand();
+  void stageWebView(const std::shared_ptr<platform::WebViewEngine>& webView);
   void applicationResignedActive();
   void addActions();
   void updateActions();
@@ -124,8 +128,8 @@ class DesktopApp {
   std::shared_ptr<app::SceneDelegate> sceneDelegate_;
   std::shared_ptr<GtkWindowScene> scene_;
   bool isActive_ = false;
-  // The first screen's page (the splash); once another comes on, a web process started
-  // during the splash is no longer wanted.
+  // The first screen's page (the splash); once another comes on, a web view asked for is
+  // that screen's own, not one made ahead for it.
   GtkWidget* firstPage_ = nullptr;
   bool laterRootShown_ = false;
   bool firstFrameShown_ = false;
@@ -135,7 +139,7 @@ class DesktopApp {
   // The app said the next screen shows a web view; what it wants run once one can be made.
   bool webViewExpected_ = false;
   bool webEngineStarted_ = false;
-  std::function<void()> prepareWebView_;
+  platform::Platform::PrepareWebView prepareWebView_;
   bool failed_ = false;  // the bundle names no usable store host
 
   std::filesystem::path windowStatePath_;

@@ -60,13 +60,3 @@ extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_ini
     theModule() = new veranto::webkit::WebKitModuleImpl(optionsForTheApp());
   platform->makeWebView = [] { return theModule()->makeWebView(); };
 }
-
-// The app calls these while its splash shows, when the store's web view comes next, and
-// once another screen is on (backends/gtk/web_view_module.h).
-extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_prewarm() {
-  if (auto* module = theModule()) module->prewarm();
-}
-
-extern "C" __attribute__((visibility("default"))) void veranto_webkit_module_drop_prewarm() {
-  if (auto* module = theModule()) module->dropPrewarm();
-}
