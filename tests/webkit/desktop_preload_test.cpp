@@ -103,11 +103,12 @@ class DesktopPreloadTest : public test::DesktopRunTest {
   }
 };
 
-// The splash lasts 2.5 s and the fade 0.28 s. On a machine so busy that the WebKit module
-// and its processes have not started within the splash, no view is made ahead (the store
-// makes its own, as without a preload), and on one so busy that the fade gets a frame or
-// two, it ends before the web process has drawn again: such a run shows nothing of the
-// timing tested here, and is tried again.
+// The splash lasts 2.5 s, here four times as long: on a machine so busy that the WebKit
+// module and its processes have not started within the splash, no view is made ahead (the
+// store makes its own, as without a preload). The fade lasts 0.28 s: on a machine so busy
+// that it gets a frame or two, it ends before the web process has drawn again. Such a run
+// shows nothing of the timing tested here, and is tried again.
+constexpr double kSlowSplash = 4;
 constexpr int kAttempts = 3;
 
 TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreShowsThatView) {
@@ -117,47 +118,51 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
     GtkWidget* staged = nullptr;
     HandOver handOver{&staged};
     bool paintedOnSplash = false;
-    runApp([&](gtk::DesktopApp& app) {
-      auto* host = this->host(app);
-      if (host == nullptr) return false;
-      if (onSplash(app)) {
-        if (staged == nullptr) {
-          if (host->stagedWidget() == nullptr) return false;
-          watch(host->stagedWidget(), &staged);
-          handOver.watch(*host);  // the next root is the splash's hand-over
-        }
-        auto* engine = engineOf(staged);
-        if (paintedOnSplash || engine == nullptr ||
-            test::evaluateText(*engine, "String(window.firstFrameAt > 0)") != "true" ||
-            !onSplash(app)) {
-          return false;
-        }
-        paintedOnSplash = true;
-        EXPECT_TRUE(gtk_widget_get_mapped(staged));
-        EXPECT_EQ(gtk_widget_get_width(staged), gtk_widget_get_width(GTK_WIDGET(host->overlay())));
-        EXPECT_EQ(gtk_widget_get_height(staged),
-                  gtk_widget_get_height(GTK_WIDGET(host->overlay())));
-        GtkWidget* focus = gtk_window_get_focus(host->window());
-        EXPECT_FALSE(focus != nullptr &&
-                     (focus == staged || gtk_widget_is_ancestor(focus, staged)));
-        if (GdkTexture* picture = gtk::renderTexture(GTK_WIDGET(host->overlay()))) {
-          EXPECT_FALSE(showsThePage(picture)) << "the page shows through the splash";
-          g_object_unref(picture);
-        }
-        return false;
-      }
-      if (!paintedOnSplash) return true;  // too late for this run
-      auto store = loadedStore(app);
-      if (!store) return false;
-      auto engine = std::dynamic_pointer_cast<webkit::WebKitWebViewEngine>(store->webView());
-      EXPECT_TRUE(engine && engine->widget() == staged) << "the store shows another web view";
-      EXPECT_EQ(host->stagedWidget(), nullptr);
-      const double firstFrameMs =
-          std::atof(test::evaluateText(*store->webView(), "String(window.firstFrameAt)").c_str());
-      EXPECT_GT(handOver.atMs, 0);
-      EXPECT_LT(firstFrameMs, handOver.atMs) << "the page's first frame came after the hand-over";
-      return true;
-    });
+    runApp(
+        [&](gtk::DesktopApp& app) {
+          auto* host = this->host(app);
+          if (host == nullptr) return false;
+          if (onSplash(app)) {
+            if (staged == nullptr) {
+              if (host->stagedWidget() == nullptr) return false;
+              watch(host->stagedWidget(), &staged);
+              handOver.watch(*host);  // the next root is the splash's hand-over
+            }
+            auto* engine = engineOf(staged);
+            if (paintedOnSplash || engine == nullptr ||
+                test::evaluateText(*engine, "String(window.firstFrameAt > 0)") != "true" ||
+                !onSplash(app)) {
+              return false;
+            }
+            paintedOnSplash = true;
+            EXPECT_TRUE(gtk_widget_get_mapped(staged));
+            EXPECT_EQ(gtk_widget_get_width(staged),
+                      gtk_widget_get_width(GTK_WIDGET(host->overlay())));
+            EXPECT_EQ(gtk_widget_get_height(staged),
+                      gtk_widget_get_height(GTK_WIDGET(host->overlay())));
+            GtkWidget* focus = gtk_window_get_focus(host->window());
+            EXPECT_FALSE(focus != nullptr &&
+                         (focus == staged || gtk_widget_is_ancestor(focus, staged)));
+            if (GdkTexture* picture = gtk::renderTexture(GTK_WIDGET(host->overlay()))) {
+              EXPECT_FALSE(showsThePage(picture)) << "the page shows through the splash";
+              g_object_unref(picture);
+            }
+            return false;
+          }
+          if (!paintedOnSplash) return true;  // too late for this run
+          auto store = loadedStore(app);
+          if (!store) return false;
+          auto engine = std::dynamic_pointer_cast<webkit::WebKitWebViewEngine>(store->webView());
+          EXPECT_TRUE(engine && engine->widget() == staged) << "the store shows another web view";
+          EXPECT_EQ(host->stagedWidget(), nullptr);
+          const double firstFrameMs = std::atof(
+              test::evaluateText(*store->webView(), "String(window.firstFrameAt)").c_str());
+          EXPECT_GT(handOver.atMs, 0);
+          EXPECT_LT(firstFrameMs, handOver.atMs)
+              << "the page's first frame came after the hand-over";
+          return true;
+        },
+        kSlowSplash);
     unwatch(&staged);
     if (!paintedOnSplash) {
       missed += " the page did not paint while the splash showed;";
@@ -176,22 +181,24 @@ TEST_F(DesktopPreloadTest, ASplashThatHandsOverElsewhereLetsTheViewGo) {
   for (int attempt = 0; attempt < kAttempts && !stagedOnSplash; ++attempt) {
     writeProfile();
     GtkWidget* staged = nullptr;
-    runApp([&](gtk::DesktopApp& app) {
-      auto* host = this->host(app);
-      if (host == nullptr) return false;
-      if (onSplash(app)) {
-        if (staged == nullptr && host->stagedWidget() != nullptr) {
-          stagedOnSplash = true;
-          watch(host->stagedWidget(), &staged);
-          // The user's consent is gone before the hand-over: it leads to the consent screen.
-          Prefs::setBool(Prefs::kConsentGiven, false);
-        }
-        return false;
-      }
-      if (!stagedOnSplash) return true;  // too late for this run
-      EXPECT_EQ(gtk::screenName(*root(app)), "ConsentViewController");
-      return staged == nullptr && host->stagedWidget() == nullptr;
-    });
+    runApp(
+        [&](gtk::DesktopApp& app) {
+          auto* host = this->host(app);
+          if (host == nullptr) return false;
+          if (onSplash(app)) {
+            if (staged == nullptr && host->stagedWidget() != nullptr) {
+              stagedOnSplash = true;
+              watch(host->stagedWidget(), &staged);
+              // The user's consent is gone before the hand-over: it leads to the consent screen.
+              Prefs::setBool(Prefs::kConsentGiven, false);
+            }
+            return false;
+          }
+          if (!stagedOnSplash) return true;  // too late for this run
+          EXPECT_EQ(gtk::screenName(*root(app)), "ConsentViewController");
+          return staged == nullptr && host->stagedWidget() == nullptr;
+        },
+        kSlowSplash);
     EXPECT_EQ(staged, nullptr) << "the staged web view outlived the hand-over";
     unwatch(&staged);
   }

@@ -31,8 +31,9 @@ class DesktopRunTest : public ::testing::Test {
   static void writeProfile();
 
   // Runs the app until `step` has returned true (polled on its loop every 50 ms), then
-  // quits it; the app quits by itself after 40 s.
-  void runApp(const std::function<bool(gtk::DesktopApp&)>& step);
+  // quits it; the app quits by itself after 40 s. The app's own timers (the splash's
+  // hand-over, toasts) take `timeScale` times as long.
+  void runApp(const std::function<bool(gtk::DesktopApp&)>& step, double timeScale = 1);
 
   // The root screen of the app's window, or null.
   static std::shared_ptr<ui::ViewController> root(gtk::DesktopApp& app);
