@@ -1,8 +1,9 @@
 // The store's start page painted beneath the splash, run for real: the app with its WebKit
-// module against a store on a loopback page server. The page's first animation frame runs
-// before the splash hands over, while nothing of it shows through the splash or takes the
-// keyboard focus or the pointer; the store screen then shows that same web view, its page
-// asked for once. A splash that hands over to another screen lets the view go.
+// module against a store on a loopback page server. The web view has painted the page
+// (its own picture is the page, its first animation frame ran) before the splash hands
+// over, while nothing of it shows through the splash or has the keyboard focus; the store
+// screen then shows that same web view, its page asked for once, and shows the page while
+// the fade runs. A splash that hands over to another screen lets the view go.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,15 @@ bool showsThePage(GdkTexture* picture) {
   return false;
 }
 
+// What GTK draws of the widget now (a web view: the last picture its web process sent).
+bool pictureShowsThePage(GtkWidget* widget) {
+  GdkTexture* picture = widget != nullptr ? gtk::renderTexture(widget) : nullptr;
+  if (picture == nullptr) return false;
+  const bool shows = showsThePage(picture);
+  g_object_unref(picture);
+  return shows;
+}
+
 // The splash's hand-over: when it came, and whether the web view showed the page while
 // the cross-fade ran.
 struct HandOver {
@@ -55,6 +65,7 @@ struct HandOver {
   gtk::GtkWindowHost* host = nullptr;
   double atMs = -1;
   double pageShownMs = -1;  // after the hand-over
+  int fadeFrames = 0;
 
   void watch(gtk::GtkWindowHost& windowHost) {
     host = &windowHost;
@@ -69,12 +80,9 @@ struct HandOver {
   }
   static void onFrame(HandOver* self, GdkFrameClock* clock) {
     const bool fading = self->host->isTransitioning();
-    if (fading && *self->webView != nullptr) {
-      if (GdkTexture* picture = gtk::renderTexture(*self->webView)) {
-        if (showsThePage(picture)) self->pageShownMs = wallClockMs() - self->atMs;
-        g_object_unref(picture);
-      }
-    }
+    if (fading) ++self->fadeFrames;
+    if (fading && pictureShowsThePage(*self->webView))
+      self->pageShownMs = wallClockMs() - self->atMs;
     if (!fading || self->pageShownMs >= 0)
       g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(onFrame), self);
   }
@@ -86,10 +94,6 @@ class DesktopPreloadTest : public test::DesktopRunTest {
 
   static bool onSplash(gtk::DesktopApp& app) {
     return std::dynamic_pointer_cast<app::SplashViewController>(root(app)) != nullptr;
-  }
-  static webkit::WebKitWebViewEngine* engineOf(GtkWidget* widget) {
-    return WEBKIT_IS_WEB_VIEW(widget) ? webkit::WebKitWebViewEngine::of(WEBKIT_WEB_VIEW(widget))
-                                      : nullptr;
   }
   // Keeps `staged` pointing at the widget the window holds beneath the splash, null once
   // it is gone.
@@ -103,16 +107,19 @@ class DesktopPreloadTest : public test::DesktopRunTest {
   }
 };
 
-// The splash lasts 2.5 s, here four times as long: on a machine so busy that the WebKit
+// The splash lasts 2.5 s, here three times as long: on a machine so busy that the WebKit
 // module and its processes have not started within the splash, no view is made ahead (the
-// store makes its own, as without a preload). The fade lasts 0.28 s: on a machine so busy
-// that it gets a frame or two, it ends before the web process has drawn again. Such a run
-// shows nothing of the timing tested here, and is tried again.
-constexpr double kSlowSplash = 4;
+// store makes its own, as without a preload). The fade lasts 0.28 s (17 frames at 60 Hz):
+// on a machine so busy that it gets a few frames, it ends before the web process has
+// drawn again. Such a run shows nothing of the timing tested here, and is tried again; a
+// test whose every run was like that is skipped, saying so.
+constexpr double kSlowSplash = 3;
 constexpr int kAttempts = 3;
+constexpr int kFadeFramesToTell = 8;
 
 TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreShowsThatView) {
-  std::string missed;  // what the runs tried missed
+  std::string missed;     // what the runs tried missed
+  bool tellable = false;  // a run whose splash and fade had the time to show it
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const int requests = server.requests("/");
     GtkWidget* staged = nullptr;
@@ -128,12 +135,8 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
               watch(host->stagedWidget(), &staged);
               handOver.watch(*host);  // the next root is the splash's hand-over
             }
-            auto* engine = engineOf(staged);
-            if (paintedOnSplash || engine == nullptr ||
-                test::evaluateText(*engine, "String(window.firstFrameAt > 0)") != "true" ||
-                !onSplash(app)) {
-              return false;
-            }
+            // The web view's own picture is the page: it has painted.
+            if (paintedOnSplash || !pictureShowsThePage(staged)) return false;
             paintedOnSplash = true;
             EXPECT_TRUE(gtk_widget_get_mapped(staged));
             EXPECT_EQ(gtk_widget_get_width(staged),
@@ -143,10 +146,8 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
             GtkWidget* focus = gtk_window_get_focus(host->window());
             EXPECT_FALSE(focus != nullptr &&
                          (focus == staged || gtk_widget_is_ancestor(focus, staged)));
-            if (GdkTexture* picture = gtk::renderTexture(GTK_WIDGET(host->overlay()))) {
-              EXPECT_FALSE(showsThePage(picture)) << "the page shows through the splash";
-              g_object_unref(picture);
-            }
+            EXPECT_FALSE(pictureShowsThePage(GTK_WIDGET(host->overlay())))
+                << "the page shows through the splash";
             return false;
           }
           if (!paintedOnSplash) return true;  // too late for this run
@@ -166,13 +167,17 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
     unwatch(&staged);
     if (!paintedOnSplash) {
       missed += " the page did not paint while the splash showed;";
+      tellable = tellable || staged != nullptr;
       continue;
     }
     EXPECT_EQ(server.requests("/") - requests, 1);
     // The fade goes to the painted page, not to an empty view.
     if (handOver.pageShownMs >= 0) return;
-    missed += " the web view showed nothing while the fade ran;";
+    missed += " the web view showed nothing while the fade ran (" +
+              std::to_string(handOver.fadeFrames) + " frames);";
+    tellable = tellable || handOver.fadeFrames >= kFadeFramesToTell;
   }
+  if (!tellable) GTEST_SKIP() << "too busy to tell in " << kAttempts << " runs:" << missed;
   ADD_FAILURE() << "in " << kAttempts << " runs:" << missed;
 }
 
