@@ -46,6 +46,9 @@ bool key(GtkWindow* window, const std::string& keys) {
   return !windowId(window).empty() && xdotool({"key", keys});
 }
 
+// The splash hands over to the store in a tenth of its 2.5 s.
+constexpr double kQuickSplash = 0.1;
+
 class DesktopKeysTest : public test::DesktopRunTest {
  protected:
   DesktopKeysTest() { server.page("/", "<title>home</title><p>the store</p>"); }
@@ -55,60 +58,64 @@ TEST_F(DesktopKeysTest, F5ReloadsAndCtrlPlusZoomsTheStoreWhichKeepsItsZoomNextTi
   int step = 0;
   int requests = 0;
   int polls = 0;
-  runApp([&](gtk::DesktopApp& app) {
-    auto store = loadedStore(app);
-    if (!store) return false;
-    GtkWindow* main = window(app);
-    if (!focused(main)) return false;
-    switch (step) {
-      case 0:
-        requests = server.requests("/");
-        EXPECT_TRUE(key(main, "F5"));
-        ++step;
-        return false;
-      case 1:  // the page is asked for again
-        if (server.requests("/") == requests) {
-          // A key typed while the window's focus is still settling can be lost on a busy
-          // machine; F5 again changes nothing this step checks.
-          if (++polls % 40 == 0) {
+  runApp(
+      [&](gtk::DesktopApp& app) {
+        auto store = loadedStore(app);
+        if (!store) return false;
+        GtkWindow* main = window(app);
+        if (!focused(main)) return false;
+        switch (step) {
+          case 0:
+            requests = server.requests("/");
             EXPECT_TRUE(key(main, "F5"));
-          }
-          return false;
+            ++step;
+            return false;
+          case 1:  // the page is asked for again
+            if (server.requests("/") == requests) {
+              // A key typed while the window's focus is still settling can be lost on a busy
+              // machine; F5 again changes nothing this step checks.
+              if (++polls % 40 == 0) {
+                EXPECT_TRUE(key(main, "F5"));
+              }
+              return false;
+            }
+            EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1);
+            EXPECT_TRUE(key(main, "ctrl+plus"));
+            ++step;
+            return false;
+          case 2:
+            if (store->webView()->pageZoom() != 1.1) return false;
+            EXPECT_TRUE(key(main, "ctrl+plus"));
+            ++step;
+            return false;
+          case 3:
+            if (store->webView()->pageZoom() != 1.2) return false;
+            EXPECT_TRUE(key(main, "ctrl+minus"));
+            ++step;
+            return false;
+          default:
+            return app.pageZoom() == 1.1 && store->webView()->pageZoom() == 1.1;
         }
-        EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1);
-        EXPECT_TRUE(key(main, "ctrl+plus"));
-        ++step;
-        return false;
-      case 2:
-        if (store->webView()->pageZoom() != 1.1) return false;
-        EXPECT_TRUE(key(main, "ctrl+plus"));
-        ++step;
-        return false;
-      case 3:
-        if (store->webView()->pageZoom() != 1.2) return false;
-        EXPECT_TRUE(key(main, "ctrl+minus"));
-        ++step;
-        return false;
-      default:
-        return app.pageZoom() == 1.1 && store->webView()->pageZoom() == 1.1;
-    }
-  });
+      },
+      kQuickSplash);
   EXPECT_EQ(step, 4);
 
   // The next launch: the store comes on at the zoom it was left at; Ctrl+0 gives the page
   // its own size back.
   bool reset = false;
-  runApp([&](gtk::DesktopApp& app) {
-    auto store = loadedStore(app);
-    if (!store) return false;
-    if (!focused(window(app))) return false;
-    if (!reset) {
-      EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1.1);
-      reset = key(window(app), "ctrl+0");
-      return false;
-    }
-    return store->webView()->pageZoom() == 1;
-  });
+  runApp(
+      [&](gtk::DesktopApp& app) {
+        auto store = loadedStore(app);
+        if (!store) return false;
+        if (!focused(window(app))) return false;
+        if (!reset) {
+          EXPECT_DOUBLE_EQ(store->webView()->pageZoom(), 1.1);
+          reset = key(window(app), "ctrl+0");
+          return false;
+        }
+        return store->webView()->pageZoom() == 1;
+      },
+      kQuickSplash);
   EXPECT_TRUE(reset);
 }
 

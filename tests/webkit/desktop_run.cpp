@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "backends/gtk/glib_main_queue.h"
 #include "backends/posix/file_key_value_store.h"
 #include "ui/window.h"
 
@@ -34,16 +33,7 @@ DesktopRunTest::~DesktopRunTest() {
 void DesktopRunTest::runApp(const std::function<bool(gtk::DesktopApp&)>& step, double timeScale) {
   gtk::DesktopApp app;
   app.setWindowStatePath(statePath);
-  // Once the app's start-up has made its platform and main queue.
-  g_signal_connect_after(
-      app.application(), "startup", G_CALLBACK(+[](GApplication*, gpointer scale) {
-        if (!platform::Platform::isInstalled()) return;
-        if (auto* queue =
-                dynamic_cast<gtk::GlibMainQueue*>(platform::Platform::current().mainQueue.get())) {
-          queue->setTimeScale(*static_cast<double*>(scale));
-        }
-      }),
-      &timeScale);
+  app.setTimeScale(timeScale);
   struct Run {
     gtk::DesktopApp* app;
     const std::function<bool(gtk::DesktopApp&)>* step;
