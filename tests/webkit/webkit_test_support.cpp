@@ -88,11 +88,8 @@ const std::string& temporaryHome() {
 
 bool spinUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // A short tick so that a blocking iteration comes back to look at the clock. At the
-  // lowest priority: when an iteration and a look at `done` take longer than the tick (a
-  // busy machine), a tick at the default priority would be due at every iteration and
-  // keep WebKit's own sources, which run below it, from ever running.
-  const guint tick = g_timeout_add_full(G_PRIORITY_LOW, 10, wake, nullptr, nullptr);
+  // A short tick so that a blocking iteration comes back to look at the clock.
+  const guint tick = g_timeout_add(10, wake, nullptr);
   bool held = done();
   while (!held && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, TRUE);
