@@ -77,7 +77,7 @@ std::string WebKitEnvironment::home_;
     ::testing::AddGlobalTestEnvironment(new WebKitEnvironment);
 
 gboolean wake(gpointer) {
-  return G_SOURCE_CONTINUE;
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -88,14 +88,19 @@ const std::string& temporaryHome() {
 
 bool spinUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // A short tick so that a blocking iteration comes back to look at the clock.
-  const guint tick = g_timeout_add(10, wake, nullptr);
   bool held = done();
   while (!held && std::chrono::steady_clock::now() < deadline) {
+    // A short tick so that a blocking iteration comes back to look at the clock, armed
+    // anew for each turn: a repeating one is due at every turn of a busy machine's loop,
+    // and a due source keeps every source of a lower priority (WebKit's own) from running.
+    GSource* tick = g_timeout_source_new(10);
+    g_source_set_callback(tick, wake, nullptr, nullptr);
+    g_source_attach(tick, nullptr);
     g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(tick);
+    g_source_unref(tick);
     held = done();
   }
-  g_source_remove(tick);
   return held;
 }
 
