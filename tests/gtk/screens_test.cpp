@@ -65,6 +65,18 @@ class ScreensTest : public gtktest::WindowTest {
   void showAndPicture(const std::shared_ptr<ui::ViewController>& screen, const std::string& name) {
     show(screen);
     gtk::writePng(GTK_WIDGET(host->window()), gtktest::screenshotPath(name));
+    expectNoTextCut(GTK_WIDGET(host->window()));
+  }
+  // Every text of the window is shown whole: no label's layout ends in an ellipsis.
+  static void expectNoTextCut(GtkWidget* widget) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      if (GTK_IS_LABEL(child)) {
+        EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(child))))
+            << '"' << gtk_label_get_text(GTK_LABEL(child)) << "\" is cut short";
+      }
+      expectNoTextCut(child);
+    }
   }
   // Pixels of `text`'s label within a few levels of its colour: the text is drawn.
   void expectDrawn(const std::string& text) {

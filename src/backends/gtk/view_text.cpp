@@ -124,13 +124,14 @@ void placeText(GtkWidget*, ViewWidgetState& state, const ui::Label& label, int w
   const double inner = std::max(0.0, width - insets.left - insets.right);
   // A text that fits on its own lines gets at least its own width, so the rounding of a
   // width measured for exactly this text never wraps or cuts it (the alignment places it);
-  // a longer one wraps at the width. Both get one letter spacing more: Pango lays a line
-  // out with the spacing after its last character (text_layout.cpp).
+  // a longer one wraps at the width. Both get letter spacing more: Pango lays a line out
+  // with the spacing after its last character (text_layout.cpp), and a label that fits
+  // gets two, as a GtkLabel ellipsizes a letter-spaced line given only one ("Powered …").
   const int lines = label.numberOfLines();
   const bool fits = state.textWidth <= inner + 1 && (lines == 0 || state.textLines <= lines);
   const double kern = label.effectiveKern();
   const double textWidth =
-      fits ? std::max(inner, state.textWidth) + kern : inner + (lines == 1 ? 0 : kern);
+      fits ? std::max(inner, state.textWidth) + 2 * kern : inner + (lines == 1 ? 0 : kern);
   const double textHeight = std::max(0.0, height - insets.top - insets.bottom) + 2 * state.textLift;
   int minimum = 0, natural = 0;
   gtk_widget_measure(state.text, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr,
