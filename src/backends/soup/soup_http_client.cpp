@@ -95,7 +95,6 @@ struct Exchange {
   std::optional<HttpReply> deferredReply;
   bool inLibsoup = false;  // an asynchronous call of libsoup's will call back
   bool timedOut = false;
-  bool delivered = false;
   std::optional<int> status;
   std::string body;
 
@@ -169,9 +168,9 @@ void Exchange::dropStream() {
 }
 
 void Exchange::deliver(HttpReply reply) {
-  if (delivered) return;
-  delivered = true;
-  if (core != nullptr) core->exchanges.erase(this);
+  // Its client lists it until its reply goes out.
+  if (core == nullptr) return;
+  core->exchanges.erase(this);
   core = nullptr;
   stopTimers();
   // The completion may destroy the client or send again: nothing of the client is
@@ -266,7 +265,7 @@ void Exchange::onSent(GObject* source, GAsyncResult* result, gpointer data) {
   self->inLibsoup = false;
   GError* error = nullptr;
   self->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-  if (self->delivered) {  // the client has gone
+  if (self->core == nullptr) {  // the client has gone
     g_clear_error(&error);
     delete self;
     return;
@@ -334,7 +333,7 @@ void Exchange::onRead(GObject* source, GAsyncResult* result, gpointer data) {
   self->inLibsoup = false;
   GError* error = nullptr;
   GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-  if (self->delivered) {
+  if (self->core == nullptr) {
     if (bytes != nullptr) g_bytes_unref(bytes);
     g_clear_error(&error);
     delete self;
@@ -385,7 +384,6 @@ ClientCore::~ClientCore() {
   const auto live = std::move(exchanges);
   exchanges.clear();
   for (Exchange* exchange : live) {
-    exchange->core = nullptr;
     HttpReply reply =
         exchange->deferredReply
             ? std::move(*exchange->deferredReply)
