@@ -26,7 +26,7 @@ constexpr double kDefaultTimeoutSeconds = 60;
 // A longer deadline is taken as a day; no exchange of this client needs more.
 constexpr double kMaxTimeoutMilliseconds = 24.0 * 3600 * 1000;
 // What one read asks for: the body arrives in pieces of at most this.
-constexpr std::size_t kReadBytes = 64 * 1024;
+constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
 
 double deadlineSeconds(double seconds) {
   return std::isfinite(seconds) && seconds > 0 ? seconds : kDefaultTimeoutSeconds;
@@ -399,7 +399,8 @@ ClientCore::~ClientCore() {
   g_main_context_unref(context);
 }
 
-SoupHttpClient::SoupHttpClient(Options options) : core_(std::make_unique<ClientCore>(options)) {}
+SoupHttpClient::SoupHttpClient(const Options& options)
+    : core_(std::make_unique<ClientCore>(options)) {}
 
 SoupHttpClient::~SoupHttpClient() = default;
 

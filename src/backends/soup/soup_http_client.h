@@ -49,7 +49,7 @@ class SoupHttpClient final : public platform::HttpClient {
   };
 
   SoupHttpClient() : SoupHttpClient(Options{}) {}
-  explicit SoupHttpClient(Options options);
+  explicit SoupHttpClient(const Options& options);
   ~SoupHttpClient() override;
   SoupHttpClient(const SoupHttpClient&) = delete;
   SoupHttpClient& operator=(const SoupHttpClient&) = delete;
