@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,29 @@ TEST(GlibMainQueue, DelayedTasksRunInDueOrderNotBeforeTheirTime) {
   ASSERT_TRUE(gtktest::iterateUntil([&] { return order.size() == 3; }, 2.0));
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_GE(firedAfter, 0.12);
+}
+
+// A new time scale re-times the delays still waiting, from when they were posted.
+TEST(GlibMainQueue, ANewTimeScaleReTimesTheDelaysStillWaiting) {
+  GlibMainQueue queue;
+  std::vector<std::string> order;
+  // Stretched: 0.05 s at 1 becomes 0.5 s at 10, after a task posted later for 0.2 s.
+  queue.postDelayed(0.05, [&] { order.push_back("stretched"); });
+  queue.setTimeScale(10);
+  queue.postDelayed(0.02, [&] { order.push_back("later"); });
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return order.size() == 2; }, 5.0));
+  EXPECT_EQ(order, (std::vector<std::string>{"later", "stretched"}));
+
+  // Shortened: 1 s at 10 is 10 s; at 0.2 it is 0.2 s after it was posted.
+  const auto start = std::chrono::steady_clock::now();
+  double ranAfter = -1;
+  queue.postDelayed(1, [&] {
+    ranAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  queue.setTimeScale(0.2);
+  ASSERT_TRUE(gtktest::iterateUntil([&] { return ranAfter >= 0; }, 5.0))
+      << "the shortened delay kept its old time";
+  EXPECT_GE(ranAfter, 0.2);
 }
 
 TEST(GlibMainQueue, CancelRemovesTheTimerAndIsHarmlessAfterTheRun) {

@@ -107,13 +107,15 @@ class DesktopPreloadTest : public test::DesktopRunTest {
   }
 };
 
-// The splash lasts 2.5 s, here three times as long: on a machine so busy that the WebKit
-// module and its processes have not started within the splash, no view is made ahead (the
-// store makes its own, as without a preload). The fade lasts 0.28 s (17 frames at 60 Hz):
-// on a machine so busy that it gets a few frames, it ends before the web process has
-// drawn again. Such a run shows nothing of the timing tested here, and is tried again; a
-// test whose every run was like that is skipped, saying so.
-constexpr double kSlowSplash = 3;
+// The splash lasts 2.5 s, here ten times as long until the web view has been made (and
+// has painted, for the first test), then its 2.5 s from when it appeared: on a machine so
+// busy that the WebKit module and its processes take longer than 2.5 s, the splash waits
+// for them rather than the store making a view of its own, and on a quiet one it ends as
+// it does for the user. The fade lasts 0.28 s (17 frames at 60 Hz): on a machine so busy
+// that it gets a few frames, it ends before the web process has drawn again. Such a run
+// shows nothing of the timing tested here, and is tried again; a test whose every run was
+// like that is skipped, saying so.
+constexpr double kSlowSplash = 10;
 constexpr int kAttempts = 3;
 constexpr int kFadeFramesToTell = 8;
 
@@ -138,6 +140,7 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
             // The web view's own picture is the page: it has painted.
             if (paintedOnSplash || !pictureShowsThePage(staged)) return false;
             paintedOnSplash = true;
+            app.setTimeScale(1);
             EXPECT_TRUE(gtk_widget_get_mapped(staged));
             EXPECT_EQ(gtk_widget_get_width(staged),
                       gtk_widget_get_width(GTK_WIDGET(host->overlay())));
@@ -196,6 +199,7 @@ TEST_F(DesktopPreloadTest, ASplashThatHandsOverElsewhereLetsTheViewGo) {
               watch(host->stagedWidget(), &staged);
               // The user's consent is gone before the hand-over: it leads to the consent screen.
               Prefs::setBool(Prefs::kConsentGiven, false);
+              app.setTimeScale(1);
             }
             return false;
           }

@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "base/main_queue.h"
 
@@ -36,21 +36,24 @@ class GlibMainQueue final : public base::MainQueue {
   // Sources of this queue still waiting to run (main thread).
   std::size_t pendingCount() const { return pending_.size(); }
 
-  // Delays from now on last `scale` times as long (0 < scale <= 10): a development aid
-  // that runs the app's timers (the splash, toasts, retries) faster for its own tests
-  // (DesktopApp::setTimeScale, the automation script's time-scale).
-  void setTimeScale(double scale) { timeScale_ = scale; }
+  // Delays last `scale` times as long (0 < scale <= 10): a development aid that runs the
+  // app's timers (the splash, toasts, retries) faster for its own tests
+  // (DesktopApp::setTimeScale, the automation script's time-scale). The delays still
+  // waiting are timed again from when they were posted, as if posted under the new scale.
+  void setTimeScale(double scale);
 
  private:
   struct Job;
   static gboolean runJob(gpointer data);
   static void dropJob(gpointer data);
-  GSource* attach(GSource* source, base::Task task, bool tracked);
+  GSource* attach(GSource* source, Job* job);
+  // When a delay of `seconds` posted at `postedAt` (monotonic microseconds) is due.
+  gint64 dueTime(gint64 postedAt, double seconds) const;
 
   GMainContext* context_;
   std::shared_ptr<std::atomic<bool>> alive_;
   // Sources made by post() and postDelayed(), removed when the queue goes.
-  std::unordered_set<GSource*> pending_;
+  std::unordered_map<GSource*, Job*> pending_;
   double timeScale_ = 1;
 };
 

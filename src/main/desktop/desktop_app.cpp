@@ -17,6 +17,7 @@
 #include "backends/gtk/dark_variant.h"
 #include "backends/gtk/desktop_permissions.h"
 #include "backends/gtk/desktop_platform.h"
+#include "backends/gtk/glib_main_queue.h"
 #include "backends/gtk/http_client_module.h"
 #include "backends/gtk/native_widget.h"
 #include "backends/gtk/page_zoom.h"
@@ -361,6 +362,13 @@ gint DesktopApp::onHandleLocalOptions(GApplication*, GVariantDict* options, gpoi
     g_mkdir_with_parents(dir, 0755);
   }
   return -1;  // go on: register, then activate or open
+}
+
+void DesktopApp::setTimeScale(double scale) {
+  timeScale_ = scale;
+  if (!platform_) return;
+  if (auto* queue = dynamic_cast<GlibMainQueue*>(platform_->mainQueue.get()))
+    queue->setTimeScale(scale);
 }
 
 void DesktopApp::onStartup(GApplication* application, gpointer data) {

@@ -55,10 +55,11 @@ class DesktopApp {
   GtkApplication* application() const { return application_; }
   // The window state's file; empty: WindowStateFile::defaultPath() (tests give their own).
   void setWindowStatePath(std::filesystem::path path) { windowStatePath_ = std::move(path); }
-  // Before run(): the app's timers (the splash, toasts, retries) take `scale` times their
-  // time, 0 < scale <= 10. For the app's own tests, which need not wait out the splash's
-  // 2.5 s in real time; a normal run keeps 1.
-  void setTimeScale(double scale) { timeScale_ = scale; }
+  // The app's timers (the splash, toasts, retries) take `scale` times their time,
+  // 0 < scale <= 10; set while the app runs, it also re-times those already waiting
+  // (GlibMainQueue::setTimeScale). For the app's own tests, which need not wait out the
+  // splash's 2.5 s in real time; a normal run keeps 1.
+  void setTimeScale(double scale);
   // The zoom the storefront has now.
   double pageZoom() const { return windowState_.zoom; }
   // The primary menu (for tests and the tour).
