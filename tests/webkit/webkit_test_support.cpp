@@ -1,9 +1,12 @@
 #include "webkit_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +30,36 @@ std::function<bool()> everyFewMilliseconds(std::function<bool()> condition) {
     *next = now + std::chrono::milliseconds(20);
     return condition();
   };
+}
+
+// Starts the helper that removes `folder` once this process's WebKit processes have
+// ended, handing it a pidfd of each; false when there are none or it could not start.
+bool removeOnceWebKitIsGone(const std::filesystem::path& folder) {
+  std::vector<int> pidfds;
+  for (int pid : webKitProcessPids("WebKit")) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) continue;
+    // Far above the helper's descriptors 3.., so that no source is another's target.
+    pidfds.push_back(fcntl(fd, F_DUPFD_CLOEXEC, 512));
+    close(fd);
+    if (pidfds.back() < 0) pidfds.pop_back();
+  }
+  if (pidfds.empty()) return false;
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  for (std::size_t i = 0; i < pidfds.size(); ++i)
+    g_subprocess_launcher_take_fd(launcher, pidfds[i], static_cast<int>(3 + i));
+  const std::string count = std::to_string(pidfds.size());
+  GError* error = nullptr;
+  GSubprocess* helper = g_subprocess_launcher_spawn(launcher, &error, VERANTO_REMOVE_WHEN_GONE,
+                                                    folder.c_str(), count.c_str(), nullptr);
+  g_object_unref(launcher);  // closes this process's copies of the pidfds
+  if (helper == nullptr) {
+    g_error_free(error);
+    return false;
+  }
+  g_object_unref(helper);
+  return true;
 }
 
 // Made before the first test: the XDG folders point into a fresh temporary folder (so
@@ -56,15 +89,20 @@ class WebKitEnvironment final : public ::testing::Environment {
     gtk_init();
   }
   void TearDown() override {
-    // WebKit's processes write into the folder until they have gone. (Those of a web
-    // context that lives as long as this process go only with it; ending them sooner
-    // crashes WebKit in this process.)
-    spinUntil(everyFewMilliseconds([] { return webProcessPids().empty(); }), 2);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      std::error_code error;
-      std::filesystem::remove_all(folder_->path(), error);
-      if (!error) break;
-      spinUntil([] { return false; }, 0.05);
+    // WebKit's processes write into the folder until they have gone, and those of a web
+    // context that lives as long as this process (the desktop app's) go only with it
+    // (ending them sooner crashes WebKit in this process): a helper removes the folder once
+    // every one has ended, and this process waits for none of them.
+    if (removeOnceWebKitIsGone(folder_->path())) {
+      folder_->release();
+    } else {
+      spinUntil(everyFewMilliseconds([] { return webProcessPids().empty(); }), 2);
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove_all(folder_->path(), error);
+        if (!error) break;
+        spinUntil([] { return false; }, 0.05);
+      }
     }
     folder_.reset();
   }
