@@ -85,6 +85,16 @@ void pauseMicroseconds(long microseconds) {
   }
 }
 
+// Where the killed writers' profiles go: a memory file system (/dev/shm) when there is one.
+// What a SIGKILL leaves is what the writes and the rename did before it, the same on tmpfs
+// as on a disk (only a power cut tells the two apart, which no test here makes); the
+// store's fsync is still called, and on a busy disk it took most of the test's time.
+fs::path killedWritersFolder() {
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 TEST(FileKeyValueStoreCrash, AWriterKilledAtRandomMomentsNeverLeavesABrokenFileOrLosesAFlag) {
   const int kills = killCount();
   std::random_device device;
@@ -103,7 +113,7 @@ TEST(FileKeyValueStoreCrash, AWriterKilledAtRandomMomentsNeverLeavesABrokenFileO
   for (int kill = 0; kill < kills; ++kill) {
     if (!profile || killsWithAllFlags >= 3) {
       // A fresh installation, so that flags keep moving from absent to true.
-      profile.emplace();
+      profile.emplace("veranto-test", killedWritersFolder());
       trueFlags.clear();
       lastCheck = 0;
       killsWithAllFlags = 0;
