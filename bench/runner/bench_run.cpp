@@ -3,8 +3,8 @@
 //
 //   veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S] [--memory]
 //                     [--frames] [--pixels RRGGBB] [--pixel-area N] [--pixel-tolerance N]
-//                     [--pixel-dump DIR] [--idle-between FROM UNTIL] [--env K=V]...
-//                     -- PROGRAM ARGS...
+//                     [--pixel-dump DIR] [--idle-between FROM UNTIL] [--smaps DIR]
+//                     [--env K=V]... -- PROGRAM ARGS...
 //
 // The program runs in a process group of its own with VERANTO_BENCH_T0 set to the
 // CLOCK_MONOTONIC time (ns) taken just before it is forked and executed; its "mark NAME MS" lines
@@ -13,7 +13,9 @@
 // wake-up) over --idle seconds and prints "idle-wakeups=N" and "idle-wakeups-per-s=X"; with
 // --memory it prints the peak resident sizes (VmHWM, KiB) of the program ("rss-ui-kb"), of its
 // WebKit web and network processes ("rss-web-kb", "rss-network-kb") and of the program with all its
-// descendants ("rss-all-kb"). Then it ends the group. Exit status 0 when every mark came in time, 1
+// descendants ("rss-all-kb"); --smaps DIR copies, at that moment, /proc/PID/smaps of the program
+// and of each descendant to DIR/COMM.PID.smaps, to break the figures down mapping by mapping.
+// Then it ends the group. Exit status 0 when every mark came in time, 1
 // otherwise.
 //
 // With --frames the runner also records the program's windows frame by frame on the X
@@ -83,6 +85,7 @@ struct Options {
   long pixelArea = 10000;
   int pixelTolerance = 8;
   std::string pixelDump;
+  std::string smaps;  // folder for /proc/PID/smaps copies, empty: none
   std::vector<std::string> env;
   std::vector<char*> command;
 };
@@ -92,7 +95,8 @@ struct Options {
       "usage: veranto-bench-run [--wait MARK]... [--timeout S] [--settle S] [--idle S]\n"
       "                         [--memory] [--frames] [--pixels RRGGBB] [--pixel-area N]\n"
       "                         [--pixel-tolerance N] [--pixel-dump DIR]\n"
-      "                         [--idle-between FROM UNTIL] [--env K=V]... -- PROGRAM ARGS...\n",
+      "                         [--idle-between FROM UNTIL] [--smaps DIR] [--env K=V]...\n"
+      "                         -- PROGRAM ARGS...\n",
       stderr);
   std::exit(2);
 }
@@ -192,6 +196,16 @@ void printMemory(pid_t pid) {
       ui, web, network, all, webProcesses);
 }
 
+void copySmaps(pid_t root, const std::string& folder) {
+  std::vector<pid_t> pids = descendants(root);
+  pids.insert(pids.begin(), root);
+  for (pid_t pid : pids) {
+    const std::string text = readFile("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream out(folder + "/" + processName(pid) + "." + std::to_string(pid) + ".smaps");
+    out << text;
+  }
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   int i = 1;
@@ -239,6 +253,8 @@ Options parse(int argc, char** argv) {
       options.pixelTolerance = static_cast<int>(std::strtol(value(), nullptr, 10));
     } else if (arg == "--pixel-dump") {
       options.pixelDump = value();
+    } else if (arg == "--smaps") {
+      options.smaps = value();
     } else if (arg == "--env") {
       options.env.emplace_back(value());
     } else {
@@ -747,6 +763,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.memory) printMemory(pid);
+  if (!options.smaps.empty()) copySmaps(pid, options.smaps);
   if (frames) std::printf("frames=%d\n", frames->frames());
   std::fflush(stdout);
   endGroup(pid);
