@@ -164,6 +164,59 @@ TEST_F(FirstLaunchSplashTest, StartsNoWebEngineUntilAWebViewIsAskedFor) {
   gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 
+// The window's icon is loaded at every size the icon theme has for it. Each must be a
+// pre-rendered PNG: one SVG among them brings in librsvg (~6 MiB) before the first frame.
+// A suite of its own, so that nothing else in its process has loaded an SVG.
+class WindowIconTest : public DesktopAppTest {};
+
+TEST_F(WindowIconTest, IsDrawnWithoutTheSvgLoader) {
+  struct Seen {
+    GApplication* application = nullptr;
+    std::vector<std::string> files;
+    bool svgLoaderMapped = true;
+  } seen;
+  gtk::DesktopApp app;
+  g_signal_connect_after(
+      app.application(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
+        static_cast<Seen*>(data)->application = application;
+        GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
+        ASSERT_NE(windows, nullptr);
+        gtk::afterNextPaint(GTK_WIDGET(windows->data), [data] {
+          auto& seen = *static_cast<Seen*>(data);
+          GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+          const char* name = gtk::DesktopApp::kApplicationId;
+          int* sizes = gtk_icon_theme_get_icon_sizes(theme, name);
+          for (int* size = sizes; *size != 0; ++size) {
+            GtkIconPaintable* icon =
+                gtk_icon_theme_lookup_icon(theme, name, nullptr, *size == -1 ? 48 : *size, 1,
+                                           GTK_TEXT_DIR_NONE, static_cast<GtkIconLookupFlags>(0));
+            GFile* file = gtk_icon_paintable_get_file(icon);
+            char* path = file != nullptr ? g_file_get_path(file) : nullptr;
+            seen.files.emplace_back(path != nullptr ? path : "(none)");
+            g_free(path);
+            if (file != nullptr) g_object_unref(file);
+            g_object_unref(icon);
+          }
+          g_free(sizes);
+          std::string maps;
+          char* text = nullptr;
+          if (g_file_get_contents("/proc/self/maps", &text, nullptr, nullptr)) maps = text;
+          g_free(text);
+          seen.svgLoaderMapped = maps.empty() || maps.find("librsvg") != std::string::npos;
+          g_application_quit(seen.application);
+        });
+      }),
+      &seen);
+  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
+                          const_cast<char*>("10")};
+  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_GE(seen.files.size(), 3u) << "the theme has the icon at several sizes";
+  for (const auto& file : seen.files) {
+    EXPECT_TRUE(file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) << file;
+  }
+  EXPECT_FALSE(seen.svgLoaderMapped);
+}
+
 TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {
   gtk::DesktopApp app;
   Observed observed;
