@@ -4,17 +4,21 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "support/temporary_folder.h"
 
@@ -151,8 +155,106 @@ void drainMainContext() {
 
 // --- PageServer ---
 
-PageServer::PageServer(const std::string& address) : address_(address) {
-  server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+// httplib closes a connection whose first request has not come within its keep-alive
+// time-out (about 10 ms at 0). A network process on a busy machine sends later than that on
+// a connection it opened ahead of use, and libsoup does not retry on a connection it has
+// never used: the load failed with "Connection terminated unexpectedly". Here a connection
+// waits for its request until the server stops, and the stop ends every such wait at once.
+class PageServer::Server final : public httplib::Server {
+ public:
+  Server() {
+    if (pipe2(stop_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+    // A connection opened ahead of use holds a thread until it is used or the server
+    // stops: more than a client keeps open to one host.
+    new_task_queue = [] { return new httplib::ThreadPool(32); };
+  }
+  ~Server() override {
+    for (int fd : stop_)
+      close(fd);
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // The pipe stays readable from here on: every wait, current or later, ends.
+  void endWaits() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(stop_[1], &byte, 1);
+  }
+
+ private:
+  // One request per connection, however late it comes.
+  bool process_and_close_socket(socket_t sock) override {
+    bool served = false;
+    if (waitReadable(sock, -1)) {
+      Connection connection(*this, sock);
+      bool closed = false;
+      served = process_request(connection, true, closed, nullptr);
+    }
+    shutdown(sock, SHUT_RDWR);
+    close(sock);
+    return served;
+  }
+
+  // True when `fd` is readable (or closed by its peer) before the stop and within
+  // `timeoutMs` (-1: no bound).
+  bool waitReadable(int fd, int timeoutMs) const {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    int ready = 0;
+    do {
+      ready = poll(fds, 2, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && fds[1].revents == 0 && fds[0].revents != 0;
+  }
+
+  class Connection final : public httplib::Stream {
+   public:
+    Connection(const Server& server, int fd) : server_(server), fd_(fd) {}
+    bool is_readable() const override { return server_.waitReadable(fd_, kTimeoutMs); }
+    bool is_writable() const override {
+      pollfd fds{fd_, POLLOUT, 0};
+      return poll(&fds, 1, kTimeoutMs) > 0 && (fds.revents & POLLOUT) != 0;
+    }
+    ssize_t read(char* ptr, size_t size) override {
+      if (!is_readable()) return -1;
+      return recv(fd_, ptr, size, 0);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+      if (!is_writable()) return -1;
+      return send(fd_, ptr, size, MSG_NOSIGNAL);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+      name(getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+      name(getsockname, ip, port);
+    }
+    socket_t socket() const override { return fd_; }
+
+   private:
+    // Within a request the client is not waited for without a bound.
+    static constexpr int kTimeoutMs = 10000;
+    void name(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      char host[NI_MAXHOST] = "";
+      char service[NI_MAXSERV] = "";
+      if (get(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+          getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service,
+                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return;
+      ip = host;
+      port = std::atoi(service);
+    }
+    const Server& server_;
+    int fd_;
+  };
+
+  int stop_[2] = {-1, -1};
+};
+
+PageServer::PageServer(const std::string& address)
+    : server_(std::make_unique<Server>()), address_(address) {
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Route route;
     bool found = false;
     {
@@ -180,20 +282,16 @@ PageServer::PageServer(const std::string& address) : address_(address) {
     }
     response.set_content(route.html, "text/html; charset=utf-8");
   });
-  // One request per connection, and idle connections (WebKit opens some ahead of use)
-  // closed soon: either would hold up the server's stop for seconds.
-  server_.set_keep_alive_max_count(1);
-  server_.set_read_timeout(0, 200000);
-  server_.set_keep_alive_timeout(0);
-  port_ = server_.bind_to_any_port(address_.c_str());
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running())
+  port_ = server_->bind_to_any_port(address_.c_str());
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 PageServer::~PageServer() {
   stopping_ = true;
-  server_.stop();
+  server_->endWaits();
+  server_->stop();
   thread_.join();
 }
 

@@ -59,7 +59,8 @@ class PageServer {
     double delay = 0;
     std::string attachmentName;  // not empty: a download
   };
-  httplib::Server server_;
+  class Server;
+  std::unique_ptr<Server> server_;
   std::string address_;
   int port_ = -1;
   mutable std::mutex mutex_;
