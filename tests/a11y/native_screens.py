@@ -385,9 +385,10 @@ def run(args, work):
             json.dump({"consent_given": True, "permissions_done": True}, f)
         script = os.path.join(work, "offline.txt")
         with open(script, "w") as f:
-            # Half the splash's time, and the toast's: it stays up long enough to be read.
-            f.write("timeout 120\ntime-scale 0.5\nwait-root OfflineViewController\nsay offline\n"
-                    "wait-file %s/quit-offline\nquit\n" % work)
+            # A tenth of the splash's time, then the toast's own: it stays up long enough
+            # to be read.
+            f.write("timeout 120\ntime-scale 0.1\nwait-root OfflineViewController\n"
+                    "time-scale 1\nsay offline\nwait-file %s/quit-offline\nquit\n" % work)
         session.start(["unshare", "-n", args.app, "--bundle", args.bundle, "--automation", script],
                       profile)
         session.said("offline")

@@ -430,7 +430,6 @@ TEST_F(AppTest, AVersionNameWithALineBreakIsNamedOnceOnStderr) {
 }
 
 TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
-  realTimers_ = true;
   const std::string script = "timeout 15\nwait-root ConsentViewController\nsleep 0.3\nquit\n";
   gint64 t0 = g_get_monotonic_time() * 1000;  // CLOCK_MONOTONIC, as the runner passes it
   AppRun marked = run(script, {"VERANTO_BENCH_T0=" + std::to_string(t0)});
@@ -452,14 +451,14 @@ TEST_F(AppTest, BenchMarksArePrintedInOrderOnlyWhenTheRunnerAsksForThem) {
   EXPECT_EQ(marks.back().first, "screen-ConsentViewController") << marked.out;
   EXPECT_GT(at("screen-SplashViewController"), 0);
   EXPECT_GT(at("first-frame"), at("screen-SplashViewController"));
-  // The hand-over: 2.5 s after the splash appeared, and the consent screen is the next
-  // thing that happens (how soon after depends on the machine, so only the order counts).
-  EXPECT_DOUBLE_EQ(at("splash-handover"), at("screen-SplashViewController") + 2500);
+  // The hand-over: 2.5 s after the splash appeared at the app's time scale (a tenth here),
+  // and the consent screen is the next thing that happens (how soon after depends on the
+  // machine, so only the order counts).
+  EXPECT_NEAR(at("splash-handover"), at("screen-SplashViewController") + 250, 0.11);
   EXPECT_EQ(marks[2].first, "splash-handover") << marked.out;
   EXPECT_GE(at("screen-ConsentViewController"), at("splash-handover"));
 
-  // Without the runner's variable: no marks, whatever the timers' pace.
-  realTimers_ = false;
+  // Without the runner's variable: no marks.
   AppRun plain = run(script);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.find("mark "), std::string::npos) << plain.out;
@@ -616,6 +615,16 @@ TEST_F(AppTest, TheTimeScaleStretchesTheAppsTimers) {
   ASSERT_GE(splash, 0) << app.out;
   ASSERT_GE(consent, 0) << app.out;
   EXPECT_GE(consent - splash, 1.5 * 2500) << app.out;
+}
+
+// A later time-scale line applies from when it is reached, not before: the splash, begun
+// at ten times its 2.5 s, hands over within the script's 15 s limit once a tenth applies.
+TEST_F(AppTest, ALaterTimeScaleLineAppliesFromWhereItIs) {
+  realTimers_ = true;
+  AppRun app =
+      run("time-scale 10\ntimeout 15\nwait-root SplashViewController\ntime-scale 0.1\n"
+          "wait-root ConsentViewController\ntime-scale 10\nquit\n");
+  EXPECT_EQ(app.status, 0) << app.err;
 }
 
 }  // namespace

@@ -244,8 +244,9 @@ gint Automation::onHandleLocalOptions(GApplication* application, GVariantDict* o
       g_signal_connect(application, "window-added", G_CALLBACK(onWindowAdded), self);
   // The app's start-up, which makes the platform and its main queue, comes after this.
   for (const Command& command : self->commands_) {
-    if (command.verb == "time-scale")
-      self->app_.setTimeScale(std::strtod(command.argument.c_str(), nullptr));
+    if (command.verb != "time-scale") continue;
+    self->app_.setTimeScale(std::strtod(command.argument.c_str(), nullptr));
+    break;
   }
   return -1;
 }
@@ -307,7 +308,11 @@ Automation::Step Automation::run(const Command& command) {
   const std::string& arg = command.argument;
   const std::string& verb = command.verb;
 
-  if (verb == "time-scale") return Step::done;  // applied at start-up
+  if (verb == "time-scale") {
+    // The first was applied at start-up and is still the scale when reached.
+    app_.setTimeScale(std::strtod(arg.c_str(), nullptr));
+    return Step::done;
+  }
   if (verb == "timeout") {
     timeoutSeconds_ = std::strtod(arg.c_str(), nullptr);
     return Step::done;

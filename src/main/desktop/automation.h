@@ -10,8 +10,10 @@
 //
 //   timeout SECONDS          how long each wait below may take (default 20)
 //   time-scale FACTOR        the app's timers (the splash, toasts, retries) take FACTOR
-//                            times their time, 0 < FACTOR <= 10, from the start (wherever
-//                            the line is); for the app's own tests
+//                            times their time, 0 < FACTOR <= 10: the first such line from
+//                            the start (wherever it is), a later one from when it is
+//                            reached, re-timing the timers then waiting; for the app's
+//                            own tests
 //   wait-root NAME           the window shows the screen NAME, no cross-fade running
 //   wait-text TEXT           a view with the text (a label's or a button's title) is shown
 //   wait-alert TITLE         an alert with the title is on top

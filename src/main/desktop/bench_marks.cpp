@@ -99,7 +99,8 @@ void onVisibleChild(GObject*, GParamSpec*, gpointer) {
     marks.splashShownMs = at;
   } else if (!marks.handedOver && marks.splashShownMs >= 0) {
     marks.handedOver = true;
-    mark("splash-handover", marks.splashShownMs + app::SplashViewController::kHandOverDelay * 1e3);
+    mark("splash-handover", marks.splashShownMs + app::SplashViewController::kHandOverDelay *
+                                                      marks.app->timeScale() * 1e3);
   }
   mark("screen-" + name, at);
   auto bridge = std::dynamic_pointer_cast<bridge::BridgeViewController>(root);

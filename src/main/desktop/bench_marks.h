@@ -5,7 +5,8 @@
 // "mark NAME MS" lines on stdout, MS in milliseconds since then.
 //
 //   first-frame        the window's first frame is painted (the splash screen)
-//   splash-handover    when the splash hands over: it appeared + its 2.5 s
+//   splash-handover    when the splash hands over: it appeared + its 2.5 s (times the
+//                      app's time scale)
 //   screen-NAME        the window starts showing the screen NAME (the cross-fade begins)
 //   store-content      the storefront page's first content is on screen: painted, as the
 //                      demo store's pages report it to the message handler

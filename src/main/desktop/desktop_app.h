@@ -60,6 +60,7 @@ class DesktopApp {
   // (GlibMainQueue::setTimeScale). For the app's own tests, which need not wait out the
   // splash's 2.5 s in real time; a normal run keeps 1.
   void setTimeScale(double scale);
+  double timeScale() const { return timeScale_; }
   // The zoom the storefront has now.
   double pageZoom() const { return windowState_.zoom; }
   // The primary menu (for tests and the tour).
