@@ -164,9 +164,6 @@ class PageServer::Server final : public httplib::Server {
  public:
   Server() {
     if (pipe2(stop_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
-    // A connection opened ahead of use holds a thread until it is used or the server
-    // stops: more than a client keeps open to one host.
-    new_task_queue = [] { return new httplib::ThreadPool(32); };
   }
   ~Server() override {
     for (int fd : stop_)
@@ -182,7 +179,9 @@ class PageServer::Server final : public httplib::Server {
   }
 
  private:
-  // One request per connection, however late it comes.
+  // One request per connection, however late it comes. A connection opened ahead of use
+  // holds one of httplib's threads (at least 8) until it is used or the server stops; these
+  // tests have at most two connections open to a server at once.
   bool process_and_close_socket(socket_t sock) override {
     bool served = false;
     if (waitReadable(sock, -1)) {
