@@ -320,13 +320,20 @@ void DesktopApp::forceLightModeSettings() {
   setDarkVariant(gtk_settings_get_default(), false);
 }
 
+void DesktopApp::prepareEnvironment() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  forceLightModeEnvironment();
+  // No session bus can be found: the start-up's lookups fail at once (session_bus.h).
+  skipSessionBusLookups();
+}
+
 int DesktopApp::run(int argc, char** argv) {
   // Debug messages (G_MESSAGES_DEBUG=veranto) go to stderr with the rest: stdout carries the
   // bench marks a runner reads.
   g_log_writer_default_set_use_stderr(TRUE);
-  forceLightModeEnvironment();
-  // No session bus can be found: the start-up's lookups fail at once (session_bus.h).
-  skipSessionBusLookups();
+  prepareEnvironment();
   const int status = g_application_run(G_APPLICATION(application_), argc, argv);
   return failed_ ? 1 : status;
 }

@@ -49,6 +49,10 @@ class DesktopApp {
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
 
+  // The environment the app gives itself (the light theme, no session bus lookups), set
+  // while the process has one thread: run() does it first, if not done already. Call it
+  // before starting any thread of the process's own.
+  static void prepareEnvironment();
   // Runs the application until its window closes (or --quit-after); the exit status.
   int run(int argc, char** argv);
 

@@ -2,7 +2,11 @@
 // the app's delegates (see main/desktop/desktop_app.h). Two developer aids ride along, both
 // off unless asked for: --automation FILE (automation.h) and the bench marks
 // (bench_marks.h, with VERANTO_BENCH_T0).
+#include <cstdlib>
+
 #include "automation.h"
+#include "backends/gtk/startup_libraries.h"
+#include "backends/linux/library_preload.h"
 #include "bench_marks.h"
 #include "main/desktop/desktop_app.h"
 
@@ -20,6 +24,12 @@ int main(int argc, char** argv) {
   veranto::automation::Automation automation(app);
   automation.addOption();
   veranto::benchmarks::installBenchMarks(app);
+  // The environment is set while this is the only thread. Then the GL driver GTK opens
+  // before the first frame loads on a thread meanwhile (startup_libraries.h); it has ended when
+  // main returns.
+  veranto::gtk::DesktopApp::prepareEnvironment();
+  veranto::linuxos::LibraryPreload preload(
+      veranto::gtk::startupLibraries(std::getenv("LIBGL_DRIVERS_PATH")));
   const int status = app.run(argc, argv);
   return status == 0 && !automation.succeeded() ? 1 : status;
 }
