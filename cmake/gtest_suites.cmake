@@ -3,7 +3,7 @@
 # program (see veranto_test_folder in tests/CMakeLists.txt).
 #
 #   cmake -DPROGRAM=<executable> -DTARGET=<name> -DOUTPUT=<file> -DWORKING_DIRECTORY=<dir>
-#         [-DLABELS=<a,b>] -P gtest_suites.cmake
+#         [-DLABELS=<a,b>] [-DCOST=<seconds>] -P gtest_suites.cmake
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}"
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
@@ -31,6 +31,9 @@ foreach(line IN LISTS lines)
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
   if(labels)
     string(APPEND content " LABELS [==[${labels}]==]")
+  endif()
+  if(COST)
+    string(APPEND content " COST ${COST}")
   endif()
   string(APPEND content ")\n")
 endforeach()
