@@ -6,6 +6,7 @@
 // the fade runs. A splash that hands over to another screen lets the view go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -108,14 +109,16 @@ class DesktopPreloadTest : public test::DesktopRunTest {
 };
 
 // The splash lasts 2.5 s, here ten times as long until the web view has been made (and
-// has painted, for the first test), then its 2.5 s from when it appeared: on a machine so
-// busy that the WebKit module and its processes take longer than 2.5 s, the splash waits
-// for them rather than the store making a view of its own, and on a quiet one it ends as
-// it does for the user. The fade lasts 0.28 s (17 frames at 60 Hz): on a machine so busy
-// that it gets a few frames, it ends before the web process has drawn again. Such a run
-// shows nothing of the timing tested here, and is tried again; a test whose every run was
-// like that is skipped, saying so.
+// has painted, for the first test), then its 2.5 s from when it appeared, and at least a
+// second more once the page has painted: on a machine so busy that the WebKit module and
+// its processes take longer than 2.5 s, the splash waits for them rather than the store
+// making a view of its own, and on a quiet one it ends as it does for the user. The fade
+// lasts 0.28 s (17 frames at 60 Hz): on a machine so busy that it gets a few frames, it
+// ends before the web process has drawn again. Such a run shows nothing of the timing
+// tested here, and is tried again; a test whose every run was like that is skipped,
+// saying so.
 constexpr double kSlowSplash = 10;
+constexpr double kPaintedAtLeastSeconds = 1;
 constexpr int kAttempts = 3;
 constexpr int kFadeFramesToTell = 8;
 
@@ -127,11 +130,13 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
     GtkWidget* staged = nullptr;
     HandOver handOver{&staged};
     bool paintedOnSplash = false;
+    double splashSeenMs = -1;
     runApp(
         [&](gtk::DesktopApp& app) {
           auto* host = this->host(app);
           if (host == nullptr) return false;
           if (onSplash(app)) {
+            if (splashSeenMs < 0) splashSeenMs = wallClockMs();
             if (staged == nullptr) {
               if (host->stagedWidget() == nullptr) return false;
               watch(host->stagedWidget(), &staged);
@@ -140,7 +145,10 @@ TEST_F(DesktopPreloadTest, TheStartPagePaintsUnseenBeneathTheSplashAndTheStoreSh
             // The web view's own picture is the page: it has painted.
             if (paintedOnSplash || !pictureShowsThePage(staged)) return false;
             paintedOnSplash = true;
-            app.setTimeScale(1);
+            const double shownSeconds = (wallClockMs() - splashSeenMs) / 1000;
+            app.setTimeScale(std::clamp(
+                (shownSeconds + kPaintedAtLeastSeconds) / app::SplashViewController::kHandOverDelay,
+                1.0, kSlowSplash));
             EXPECT_TRUE(gtk_widget_get_mapped(staged));
             EXPECT_EQ(gtk_widget_get_width(staged),
                       gtk_widget_get_width(GTK_WIDGET(host->overlay())));
