@@ -3,7 +3,9 @@
 // posting the application-did-become-active notification.
 #include <pthread.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,50 +119,60 @@ TEST_F(DesktopAppTest, LaunchConnectsTheSceneWithTheSplashAndBecomesActiveOnce) 
 // its own, so that its process has loaded no module before.
 class FirstLaunchSplashTest : public DesktopAppTest {};
 
-TEST_F(FirstLaunchSplashTest, StartsNoWebEngineUntilAWebViewIsAskedFor) {
-  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
-  struct Seen {
+// Runs the app (for 10 s at the most) and calls `atFirstFrame` once the app has seen its
+// window's first frame too; the app ends after it. The app's exit status.
+int runUntilFirstFrame(gtk::DesktopApp& app, std::function<void()> atFirstFrame) {
+  struct Run {
     GApplication* application = nullptr;
-    int initsAfterFirstFrame = -1;
-    int initsAfterAsking = -1;
-    int initsAfterAskingAgain = -1;
-    bool loadedOffTheMainThread = false;
-  } seen;
-  gtk::DesktopApp app;
+    std::function<void()> atFirstFrame;
+  } run{G_APPLICATION(app.application()), std::move(atFirstFrame)};
   g_signal_connect_after(
       app.application(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
-        static_cast<Seen*>(data)->application = application;
         GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
         ASSERT_NE(windows, nullptr);
-        // Once the app has seen the splash's first frame too.
         gtk::afterNextPaint(GTK_WIDGET(windows->data), [data] {
           g_idle_add_full(
               G_PRIORITY_HIGH,
               +[](gpointer data) -> gboolean {
-                auto& seen = *static_cast<Seen*>(data);
-                gtk::waitForWebViewModule();
-                seen.initsAfterFirstFrame = gtktest::fakeModuleNotes().inits;
-                seen.loadedOffTheMainThread =
-                    !pthread_equal(gtktest::fakeModuleNotes().loadedOn, pthread_self());
-                auto& platform = platform::Platform::current();
-                EXPECT_EQ(platform.makeWebView(), nullptr) << "the stand-in makes no engine";
-                seen.initsAfterAsking = gtktest::fakeModuleNotes().inits;
-                platform.makeWebView();
-                seen.initsAfterAskingAgain = gtktest::fakeModuleNotes().inits;
-                g_application_quit(seen.application);
+                auto& run = *static_cast<Run*>(data);
+                run.atFirstFrame();
+                g_application_quit(run.application);
                 return G_SOURCE_REMOVE;
               },
               data, nullptr);
         });
       }),
-      &seen);
+      &run);
   std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
                           const_cast<char*>("10")};
-  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_EQ(seen.initsAfterFirstFrame, 0);
-  EXPECT_TRUE(seen.loadedOffTheMainThread);
-  EXPECT_EQ(seen.initsAfterAsking, 1);
-  EXPECT_EQ(seen.initsAfterAskingAgain, 1) << "the module's own factory took over";
+  return app.run(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST_F(FirstLaunchSplashTest, StartsNoWebEngineUntilAWebViewIsAskedFor) {
+  gtktest::setEnvironment("VERANTO_MODULE_DIR", VERANTO_FAKE_MODULE_DIR);
+  int initsAfterFirstFrame = -1;
+  int initsAfterAsking = -1;
+  int initsAfterAskingAgain = -1;
+  bool loadedOffTheMainThread = false;
+  gtk::DesktopApp app;
+  EXPECT_EQ(runUntilFirstFrame(app,
+                               [&] {
+                                 gtk::waitForWebViewModule();
+                                 initsAfterFirstFrame = gtktest::fakeModuleNotes().inits;
+                                 loadedOffTheMainThread = !pthread_equal(
+                                     gtktest::fakeModuleNotes().loadedOn, pthread_self());
+                                 auto& platform = platform::Platform::current();
+                                 EXPECT_EQ(platform.makeWebView(), nullptr)
+                                     << "the stand-in makes no engine";
+                                 initsAfterAsking = gtktest::fakeModuleNotes().inits;
+                                 platform.makeWebView();
+                                 initsAfterAskingAgain = gtktest::fakeModuleNotes().inits;
+                               }),
+            0);
+  EXPECT_EQ(initsAfterFirstFrame, 0);
+  EXPECT_TRUE(loadedOffTheMainThread);
+  EXPECT_EQ(initsAfterAsking, 1);
+  EXPECT_EQ(initsAfterAskingAgain, 1) << "the module's own factory took over";
   gtktest::setEnvironment("VERANTO_MODULE_DIR", nullptr);
 }
 
@@ -170,51 +182,39 @@ TEST_F(FirstLaunchSplashTest, StartsNoWebEngineUntilAWebViewIsAskedFor) {
 class WindowIconTest : public DesktopAppTest {};
 
 TEST_F(WindowIconTest, IsDrawnWithoutTheSvgLoader) {
-  struct Seen {
-    GApplication* application = nullptr;
-    std::vector<std::string> files;
-    bool svgLoaderMapped = true;
-  } seen;
+  std::vector<std::string> files;
+  bool svgLoaderMapped = true;
   gtk::DesktopApp app;
-  g_signal_connect_after(
-      app.application(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
-        static_cast<Seen*>(data)->application = application;
-        GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
-        ASSERT_NE(windows, nullptr);
-        gtk::afterNextPaint(GTK_WIDGET(windows->data), [data] {
-          auto& seen = *static_cast<Seen*>(data);
-          GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
-          const char* name = gtk::DesktopApp::kApplicationId;
-          int* sizes = gtk_icon_theme_get_icon_sizes(theme, name);
-          for (int* size = sizes; *size != 0; ++size) {
-            GtkIconPaintable* icon =
-                gtk_icon_theme_lookup_icon(theme, name, nullptr, *size == -1 ? 48 : *size, 1,
-                                           GTK_TEXT_DIR_NONE, static_cast<GtkIconLookupFlags>(0));
-            GFile* file = gtk_icon_paintable_get_file(icon);
-            char* path = file != nullptr ? g_file_get_path(file) : nullptr;
-            seen.files.emplace_back(path != nullptr ? path : "(none)");
-            g_free(path);
-            if (file != nullptr) g_object_unref(file);
-            g_object_unref(icon);
-          }
-          g_free(sizes);
-          std::string maps;
-          char* text = nullptr;
-          if (g_file_get_contents("/proc/self/maps", &text, nullptr, nullptr)) maps = text;
-          g_free(text);
-          seen.svgLoaderMapped = maps.empty() || maps.find("librsvg") != std::string::npos;
-          g_application_quit(seen.application);
-        });
-      }),
-      &seen);
-  std::vector<char*> argv{const_cast<char*>("veranto"), const_cast<char*>("--quit-after"),
-                          const_cast<char*>("10")};
-  EXPECT_EQ(app.run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_GE(seen.files.size(), 3u) << "the theme has the icon at several sizes";
-  for (const auto& file : seen.files) {
+  EXPECT_EQ(runUntilFirstFrame(
+                app,
+                [&] {
+                  GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+                  const char* name = gtk::DesktopApp::kApplicationId;
+                  int* sizes = gtk_icon_theme_get_icon_sizes(theme, name);
+                  for (int* size = sizes; *size != 0; ++size) {
+                    GtkIconPaintable* icon = gtk_icon_theme_lookup_icon(
+                        theme, name, nullptr, *size == -1 ? 48 : *size, 1, GTK_TEXT_DIR_NONE,
+                        static_cast<GtkIconLookupFlags>(0));
+                    GFile* file = gtk_icon_paintable_get_file(icon);
+                    char* path = file != nullptr ? g_file_get_path(file) : nullptr;
+                    files.emplace_back(path != nullptr ? path : "(none)");
+                    g_free(path);
+                    if (file != nullptr) g_object_unref(file);
+                    g_object_unref(icon);
+                  }
+                  g_free(sizes);
+                  char* maps = nullptr;
+                  if (g_file_get_contents("/proc/self/maps", &maps, nullptr, nullptr)) {
+                    svgLoaderMapped = std::strstr(maps, "librsvg") != nullptr;
+                  }
+                  g_free(maps);
+                }),
+            0);
+  EXPECT_GE(files.size(), 3u) << "the theme has the icon at several sizes";
+  for (const auto& file : files) {
     EXPECT_TRUE(file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) << file;
   }
-  EXPECT_FALSE(seen.svgLoaderMapped);
+  EXPECT_FALSE(svgLoaderMapped);
 }
 
 TEST_F(DesktopAppTest, URLsGivenAtLaunchArriveWithTheSceneConnection) {
