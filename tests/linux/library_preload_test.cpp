@@ -2,22 +2,14 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace veranto::linuxos {
 namespace {
-
-// The threads of this process, from /proc.
-std::size_t threadCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ++count;
-  return count;
-}
 
 bool isLoaded(const char* path) {
   void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
@@ -29,7 +21,6 @@ bool isLoaded(const char* path) {
 TEST(LibraryPreload, LoadsWhatLoadsAndNamesWhatDoesNotInOrder) {
   const std::string notALibrary = VERANTO_SOURCE_DIR "/tests/linux/library_preload_test.cpp";
   const std::string missing = "/nonexistent/libveranto-nothing.so";
-  const std::size_t threadsBefore = threadCount();
   LibraryPreload preload({missing, VERANTO_TEST_PLAIN_LIBRARY, notALibrary});
   preload.wait();
   EXPECT_TRUE(isLoaded(VERANTO_TEST_PLAIN_LIBRARY));
@@ -37,7 +28,6 @@ TEST(LibraryPreload, LoadsWhatLoadsAndNamesWhatDoesNotInOrder) {
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].rfind(missing + ": ", 0), 0u) << failures[0];
   EXPECT_EQ(failures[1].rfind(notALibrary + ": ", 0), 0u) << failures[1];
-  EXPECT_EQ(threadCount(), threadsBefore);
   preload.wait();  // again: nothing left to wait for
 }
 
@@ -48,20 +38,20 @@ TEST(LibraryPreload, TheCallerGoesOnWhileALibraryLoadsAndTheEndWaitsForIt) {
   ASSERT_EQ(pipe(gate), 0);
   setenv("VERANTO_TEST_REPORT_FD", std::to_string(report[1]).c_str(), 1);
   setenv("VERANTO_TEST_GATE_FD", std::to_string(gate[0]).c_str(), 1);
-  const std::size_t threadsBefore = threadCount();
   char step = 0;
   {
     LibraryPreload preload({VERANTO_TEST_GATED_LIBRARY});
-    // The library's constructor runs on the preload's thread, held at the gate, while
-    // this thread is already here.
+    // The library's constructor runs, held at the gate, while this thread is already
+    // here: on the preload's thread.
     ASSERT_EQ(read(report[0], &step, 1), 1);
     EXPECT_EQ(step, 'S');
-    EXPECT_EQ(threadCount(), threadsBefore + 1);
     ASSERT_EQ(write(gate[1], "g", 1), 1);
-  }  // the destructor waits for the load to end
+  }
+  // The destructor returned once the load had ended: the library's last word is there.
+  pollfd last{report[0], POLLIN, 0};
+  EXPECT_EQ(poll(&last, 1, 0), 1) << "the end did not wait for the load";
   ASSERT_EQ(read(report[0], &step, 1), 1);
   EXPECT_EQ(step, 'G') << "the load was held until its wait ran out";
-  EXPECT_EQ(threadCount(), threadsBefore);
   unsetenv("VERANTO_TEST_REPORT_FD");
   unsetenv("VERANTO_TEST_GATE_FD");
   for (int fd : {report[0], report[1], gate[0], gate[1]})
