@@ -6,6 +6,7 @@
 //   bench-webkit-window --mode prespawn URL    # a hidden web view loads about:blank at start
 //                                              # (spawning the web and network processes);
 //                                              # at the mark a view related to it loads URL
+//   bench-webkit-window --header-bar ...       # with the app's header bar (header_bar.h)
 //
 // Marks (see bench_marks.h): "first-frame", "at" (the mark) and "page-content": the page's
 // first content is painted. The demo store's pages tell it themselves, posting to the
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "bench_marks.h"
+#include "header_bar.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct State {
   WebKitUserContentManager* content = nullptr;
   std::string url;
   std::string mode = "late";
+  bool headerBar = false;
   double atSeconds = 2.5;
   bool contentSeen = false;
 };
@@ -88,8 +91,9 @@ void onMap(GtkWidget* window, gpointer data) {
 }
 
 [[noreturn]] void usage() {
-  std::fputs("usage: bench-webkit-window [--mode start|late|prespawn] [--at SECONDS] URL\n",
-             stderr);
+  std::fputs(
+      "usage: bench-webkit-window [--mode start|late|prespawn] [--at SECONDS] [--header-bar] URL\n",
+      stderr);
   std::exit(2);
 }
 
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
       state.mode = argv[++i];
     } else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc) {
       state.atSeconds = std::strtod(argv[++i], nullptr);
+    } else if (std::strcmp(argv[i], "--header-bar") == 0) {
+      state.headerBar = true;
     } else if (argv[i][0] != '-' && state.url.empty()) {
       state.url = argv[i];
     } else {
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
   state.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(state.window), "bench");
   gtk_window_set_default_size(GTK_WINDOW(state.window), 390, 844);
+  if (state.headerBar) bench::installHeaderBar(GTK_WINDOW(state.window));
   g_signal_connect(state.window, "map", G_CALLBACK(onMap), &state);
 
   if (state.mode == "prespawn") {
