@@ -194,6 +194,11 @@ class AppTest : public testing::Test {
         << R"({"CFBundleShortVersionString":"2.0","CFBundleVersion":"45",)"
            R"("StoreHost":"127.0.0.1","StorePort":)"
         << line.substr(colon + 1) << R"(,"StoreScheme":"http"})";
+    writeReturningUsersDefaults();
+  }
+
+  // Consent given and permissions done, nothing else: the store follows the splash.
+  void writeReturningUsersDefaults() {
     fs::create_directories(dir_ / "config/veranto");
     std::ofstream(dir_ / "config/veranto/defaults.json")
         << R"({"consent_given":true,"permissions_done":true})";
@@ -392,11 +397,13 @@ TEST_F(AppTest, AMissingWebViewModuleIsNamedAndTheStoreScreenIsNotBlank) {
 
 // Silent by default; with G_MESSAGES_DEBUG=veranto the app tells what it does.
 TEST_F(AppTest, TheDebugLogIsSilentUntilAskedFor) {
-  useDemoStore();
-  // The store screen, until the update check has had its reply.
+  // The update reply offers an update, so its alert shows that the reply has been handled.
+  useDemoStore(
+      {}, {"--update-json", R"({"success":true,"update_available":true,"latest_version_code":46,)"
+                            R"("url":"https://example.com/update"})"});
   const std::string script =
       "timeout 20\nwait-root StoreViewController\nweb-wait document.readyState === 'complete'\n"
-      "sleep 1\nquit\n";
+      "wait-alert Update available\nquit\n";
   AppRun told = run(script, {"G_MESSAGES_DEBUG=veranto"});
   ASSERT_EQ(told.status, 0) << told.err;
   // "(veranto:PID): veranto-DEBUG: TIME: message", in this order.
@@ -410,6 +417,8 @@ TEST_F(AppTest, TheDebugLogIsSilentUntilAskedFor) {
     EXPECT_NE(told.err.substr(start, at - start).find("veranto-DEBUG: "), std::string::npos)
         << line;
   }
+  // Anew, as the update check is throttled to one request per 12 hours.
+  writeReturningUsersDefaults();
   AppRun quiet = run(script);
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err.find("veranto-DEBUG"), std::string::npos) << quiet.err;
